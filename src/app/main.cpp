@@ -1,6 +1,7 @@
 // VORSEN: elastic response spectra of recorded ground motions.
 #include "app/Platform.h"
 #include "app/Unit1.h"
+#include "export/ReportWriter.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -52,6 +53,8 @@ int main(int argc, char** argv) {
                    stderr);
         return 1;
     }
+    // A window closed by a signal leaves no half-written temporary report.
+    RemoveTemporariesOnSignals();
     QtPlatform platform;
     try {
         GuardedApplication application(argc, argv, platform);

@@ -18,6 +18,7 @@
 
 #include "cli/CommandLine.h"
 #include "export/ReportHeader.h"
+#include "export/ReportWriter.h"
 #include "export/SpectraReport.h"
 #include "export/TimeHistoryReport.h"
 #include "import/RecordImport.h"
@@ -170,6 +171,8 @@ int Run(const CliJob& job) {
 int main(int argc, char** argv) {
     // A closed standard output is a failed write, reported, not the end of the batch.
     std::signal(SIGPIPE, SIG_IGN);
+    // An interrupted run leaves no half-written temporary report behind.
+    RemoveTemporariesOnSignals();
     try {
         std::vector<std::string> args(argv + 1, argv + argc);
         for (const std::string& arg : args) {

@@ -15,9 +15,9 @@ class ReportFileSystem {
 public:
     virtual ~ReportFileSystem() = default;
 
-    // Creates a new, empty file with a name of its own choosing in `folder`
-    // (derived from `fileName`), opened for writing. On success sets `handle`
-    // and `temporaryPath`.
+    // Creates a new, empty file with a name of its own choosing in `folder`,
+    // opened for writing, that is to become the report `fileName`. On success
+    // sets `handle` and `temporaryPath`.
     virtual std::optional<std::string> CreateTemporary(const std::string& folder,
                                                        const std::string& fileName, int& handle,
                                                        std::string& temporaryPath) = 0;
@@ -40,6 +40,12 @@ public:
 
 // The operating system's files (POSIX calls). Files are created with mode 0666
 // less the process's umask, like any file the user writes.
+//
+// A temporary file is named ".vorsen-<pid>-<n>.tmp", short whatever the
+// report's name, and is locked (flock) while it is written. The first
+// temporary created in a folder by a process removes the temporaries there
+// that a process which no longer runs left behind (killed while writing): their
+// process id is not running here and their lock is free.
 class PosixReportFileSystem : public ReportFileSystem {
 public:
     std::optional<std::string> CreateTemporary(const std::string& folder,
@@ -50,6 +56,19 @@ public:
     std::optional<std::string> Replace(const std::string& from, const std::string& target) override;
     void Remove(const std::string& path) override;
 };
+
+// The name of the temporary file `counter` of process `pid`.
+std::string TemporaryFileName(long pid, unsigned counter);
+
+// Removes from `folder` every temporary of this program (TemporaryFileName's
+// form) whose process is not running and whose lock is free. Failures are
+// ignored: a file that cannot be removed stays.
+void RemoveStaleTemporaries(const std::string& folder);
+
+// Makes SIGINT, SIGTERM and SIGHUP remove the temporary files being written at
+// that moment before the process ends as the signal ends it. Call once, early
+// in main.
+void RemoveTemporariesOnSignals();
 
 // The file system reports are written to unless a caller passes another.
 ReportFileSystem& DefaultReportFileSystem();

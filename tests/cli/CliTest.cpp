@@ -14,11 +14,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -34,7 +37,8 @@ namespace {
 enum class Output { File, ClosedPipe, Full };
 
 struct RunResult {
-    int exitCode = -1;
+    int exitCode = -1; // -1 when a signal ended the program
+    int signal = 0;    // the signal that ended it
     std::string out;
     std::string err;
 };
@@ -83,10 +87,56 @@ protected:
         Write(name, text);
     }
 
+    // About 2.4 million samples (24 MB of text, a time-history report of 179 MB).
+    void WriteHugeMotion(const std::string& name) const {
+        std::ofstream out(Path(name), std::ios::binary);
+        std::string block;
+        for (int i = 0; i < 1000; ++i) {
+            block += "0.0" + std::to_string(100000 + i) + "\n";
+        }
+        for (int i = 0; i < 2400; ++i) {
+            out << block;
+        }
+    }
+
+    // The names in the folder, sorted.
+    std::vector<std::string> Entries() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    // The program's temporary reports now in the folder.
+    std::vector<std::string> Temporaries() const {
+        std::vector<std::string> names;
+        for (const std::string& name : Entries()) {
+            if (name.rfind(".vorsen-", 0) == 0) {
+                names.push_back(name);
+            }
+        }
+        return names;
+    }
+
+    // Waits (at most 60 s) until the program has a temporary report open, then
+    // sends it `signal`.
+    std::function<void(pid_t)> SignalWhileWriting(int signal) const {
+        return [this, signal](pid_t child) {
+            for (int i = 0; i < 60000 && Temporaries().empty(); ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            ::kill(child, signal);
+        };
+    }
+
     // Runs the program in the temporary folder with `args`, its standard output
     // going to `output`, its address space limited to `addressSpace` bytes (0: no limit).
+    // `whileRunning`, when given, is called with the program's process id as soon as it runs.
     RunResult Run(const std::vector<std::string>& args, Output output = Output::File,
-                  rlim_t addressSpace = 0) const {
+                  rlim_t addressSpace = 0,
+                  const std::function<void(pid_t)>& whileRunning = {}) const {
         const std::string outPath = Path(".stdout");
         const std::string errPath = Path(".stderr");
         int pipeEnds[2] = {-1, -1};
@@ -130,10 +180,14 @@ protected:
             ::close(pipeEnds[0]);
             ::close(pipeEnds[1]);
         }
+        if (whileRunning) {
+            whileRunning(child);
+        }
         RunResult result;
         int status = 0;
         ::waitpid(child, &status, 0);
         result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
         result.out = ReadFile(outPath);
         result.err = ReadFile(errPath);
         fs::remove(outPath);
@@ -144,13 +198,11 @@ protected:
     // The report files now in the folder.
     std::vector<std::string> Reports() const {
         std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(folder)) {
-            const std::string name = entry.path().filename().string();
+        for (const std::string& name : Entries()) {
             if (name.size() > 4 && name.substr(name.size() - 4) == ".csv") {
                 names.push_back(name);
             }
         }
-        std::sort(names.begin(), names.end());
         return names;
     }
 
@@ -608,16 +660,7 @@ TEST_P(CliOutOfMemory, FailsThatFileAndTheBatchGoesOn) {
             << "AddressSanitizer's shadow memory does not fit under an address-space limit";
     }
     const OutOfMemoryCase& c = GetParam();
-    {
-        std::ofstream out(Path("huge.txt"), std::ios::binary);
-        std::string block;
-        for (int i = 0; i < 1000; ++i) {
-            block += "0.0" + std::to_string(100000 + i) + "\n";
-        }
-        for (int i = 0; i < 2400; ++i) {
-            out << block;
-        }
-    }
+    WriteHugeMotion("huge.txt");
     WriteMotion("A.txt", 80);
     WriteMotion("C.txt", 60);
     const RunResult run =
@@ -627,12 +670,7 @@ TEST_P(CliOutOfMemory, FailsThatFileAndTheBatchGoesOn) {
         << run.err;
     EXPECT_NE(run.err.find("2 of 3 files reported\n"), std::string::npos) << run.err;
     // Nothing of the failed report is left, not even its temporary file.
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names,
+    EXPECT_EQ(Entries(),
               (std::vector<std::string>{"A.txt", "A_TH.csv", "C.txt", "C_TH.csv", "huge.txt"}));
 }
 
@@ -642,6 +680,57 @@ INSTANTIATE_TEST_SUITE_P(
                       OutOfMemoryCase{"whileReporting", 300,
                                       "Not enough memory to analyse huge.txt"}),
     [](const auto& info) { return std::string(info.param.label); });
+
+struct InterruptCase {
+    const char* label;
+    int signal;
+};
+
+class CliInterrupted : public CliTest, public ::testing::WithParamInterface<InterruptCase> {};
+
+// A signal that arrives while a report is being written ends the program as
+// that signal does, removes the temporary file and leaves the old report.
+TEST_P(CliInterrupted, LeavesNoTemporaryAndTheOldReport) {
+    WriteHugeMotion("huge.txt");
+    Write("huge_TH.csv", "old report\r\n");
+    const RunResult run =
+        Run({"th", "huge.txt"}, Output::File, 0, SignalWhileWriting(GetParam().signal));
+    EXPECT_EQ(run.signal, GetParam().signal) << run.err;
+    EXPECT_EQ(Temporaries(), std::vector<std::string>{});
+    EXPECT_EQ(ReadFile(Path("huge_TH.csv")), "old report\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, CliInterrupted,
+                         ::testing::Values(InterruptCase{"interrupt", SIGINT},
+                                           InterruptCase{"terminate", SIGTERM},
+                                           InterruptCase{"hangUp", SIGHUP}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// SIGKILL cannot be caught: its temporary file stays until the next run that
+// writes into the folder, which removes it as its process no longer exists.
+TEST_F(CliTest, TheNextRunRemovesTheTemporaryOfAKilledRun) {
+    WriteHugeMotion("huge.txt");
+    const RunResult killed = Run({"th", "huge.txt"}, Output::File, 0, SignalWhileWriting(SIGKILL));
+    ASSERT_EQ(killed.signal, SIGKILL);
+    ASSERT_EQ(Temporaries().size(), 1u);
+    WriteMotion("A.txt", 80);
+    const RunResult next = Run({"th", "A.txt"});
+    EXPECT_EQ(next.exitCode, 0) << next.err;
+    EXPECT_EQ(Temporaries(), std::vector<std::string>{});
+    EXPECT_EQ(Reports(), std::vector<std::string>{"A_TH.csv"});
+}
+
+// Every name the file system allows for a report (255 bytes) can be written:
+// the temporary's name does not grow with the report's.
+TEST_F(CliTest, TheLongestReportNamesCanBeWritten) {
+    for (const std::size_t length : {244u, 250u, 255u}) {
+        const std::string base(length - std::string("_TH.csv").size(), 'r');
+        WriteMotion(base + ".txt", 40);
+        const RunResult run = Run({"th", base + ".txt", "--out", folder});
+        EXPECT_EQ(run.exitCode, 0) << length << ": " << run.err;
+        EXPECT_TRUE(fs::exists(Path(base + "_TH.csv"))) << length;
+    }
+}
 
 } // namespace
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -11,7 +13,10 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -214,5 +219,111 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusalCase{"flush", FailingStep::Close, "Input/output error"},
                       RefusalCase{"rename", FailingStep::Replace, "Permission denied"}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// A process id that no process has now: a child that has ended and been reaped.
+long EndedProcessId() {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::_exit(0);
+    }
+    ::waitpid(child, nullptr, 0);
+    return static_cast<long>(child);
+}
+
+// A child that holds a lock on `path` (as a writing process does) until it is
+// killed.
+class LockHolder {
+public:
+    explicit LockHolder(const std::string& path) {
+        int ready[2];
+        EXPECT_EQ(::pipe(ready), 0);
+        child = ::fork();
+        if (child == 0) {
+            const int fd = ::open(path.c_str(), O_RDONLY);
+            ::flock(fd, LOCK_EX);
+            const char byte = 1;
+            static_cast<void>(::write(ready[1], &byte, 1));
+            ::pause();
+            ::_exit(0);
+        }
+        char byte = 0;
+        EXPECT_EQ(::read(ready[0], &byte, 1), 1);
+        ::close(ready[0]);
+        ::close(ready[1]);
+    }
+    ~LockHolder() {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+    }
+    LockHolder(const LockHolder&) = delete;
+    LockHolder& operator=(const LockHolder&) = delete;
+
+private:
+    pid_t child = -1;
+};
+
+TEST(WriteReportFile, RemovesOnlyTheTemporariesOfProcessesThatEnded) {
+    TempFolder folder;
+    const long ended = EndedProcessId();
+    const std::string stale = TemporaryFileName(ended, 7);
+    const std::string lockedElsewhere = TemporaryFileName(ended, 8); // same id, another machine
+    const std::string running = TemporaryFileName(static_cast<long>(::getppid()), 0);
+    const std::vector<std::string> others = {".vorsen-12x-1.tmp", ".vorsen--1.tmp",
+                                             ".EQ1_TH.csv.123-0.tmp", "EQ1.txt"};
+    for (const std::string& name : {stale, lockedElsewhere, running}) {
+        WriteBytes(folder.File(name), "half a report");
+    }
+    for (const std::string& name : others) {
+        WriteBytes(folder.File(name), "x");
+    }
+    const LockHolder holder(folder.File(lockedElsewhere));
+
+    ASSERT_EQ(WriteReportFile(folder.File("EQ1_TH.csv"), std::vector<std::string>{"a"}),
+              std::nullopt);
+    std::vector<std::string> expected = others;
+    expected.insert(expected.end(), {lockedElsewhere, running, "EQ1_TH.csv"});
+    std::sort(expected.begin(), expected.end());
+    std::vector<std::string> entries = folder.Entries();
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, expected);
+}
+
+struct SignalCase {
+    const char* label;
+    int signal;
+};
+
+class SignalWhileWriting : public ::testing::TestWithParam<SignalCase> {};
+
+// A child process starts writing a report and receives the signal before it
+// has finished: it ends by that signal and its temporary file is gone.
+TEST_P(SignalWhileWriting, RemovesTheTemporaryAndEndsByTheSignal) {
+    TempFolder folder;
+    const int signal = GetParam().signal;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        RemoveTemporariesOnSignals();
+        PosixReportFileSystem fileSystem;
+        int handle = -1;
+        std::string temporaryPath;
+        if (fileSystem.CreateTemporary(folder.path, "EQ1_TH.csv", handle, temporaryPath) ||
+            fileSystem.Write(handle, "half a report")) {
+            ::_exit(3);
+        }
+        ::raise(signal);
+        ::_exit(4); // not reached: the signal ends the process
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), signal);
+    EXPECT_EQ(folder.Entries(), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalWhileWriting,
+                         ::testing::Values(SignalCase{"interrupt", SIGINT},
+                                           SignalCase{"terminate", SIGTERM},
+                                           SignalCase{"hangUp", SIGHUP}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 } // namespace
