@@ -231,7 +231,7 @@ const std::vector<CliOption>& CliOptions() {
         {"--gamma", "G", "Newmark's gamma, with --method newmark (0.5)"},
         {"--gravity", "G", "gravitational acceleration in cm/s2 (980)"},
         {"--threads", "N", "threads of the analysis, 1 to 256 (the usable processors)"},
-        {"--out", "DIR", "folder for the reports (.)"},
+        {"--out", "DIR", "folder for the reports (.), made when missing"},
     };
     return options;
 }

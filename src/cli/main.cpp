@@ -30,6 +30,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <new>
@@ -118,7 +119,25 @@ bool ReportRecord(const CliJob& job, const std::string& path, TimeHistory& recor
     return ok;
 }
 
+// Creates the reports' folder (and its parents) when it does not exist yet;
+// false, with the message printed, when it cannot be made.
+bool MakeReportFolder(const std::string& folder) {
+    std::error_code error;
+    if (std::filesystem::is_directory(folder, error)) {
+        return true;
+    }
+    std::filesystem::create_directories(folder, error);
+    if (error) {
+        PrintError("Cannot create folder \"" + folder + "\". " + error.message());
+        return false;
+    }
+    return true;
+}
+
 int Run(const CliJob& job) {
+    if (!MakeReportFolder(job.Folder)) {
+        return 1;
+    }
     std::unique_ptr<SpectraEngine> engine;
     if (job.Command->Report == CliReport::Spectra) {
         engine = std::make_unique<SpectraEngine>(job.Threads);

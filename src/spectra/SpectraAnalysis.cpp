@@ -147,11 +147,14 @@ SpectraOutcome AnalyzeIntoStore(SpectraEngine& engine, const TimeHistory& record
     if (outcome.Refusal) {
         return outcome;
     }
-    store.DampingRatios = std::move(ratios);
-    store.Periods = std::move(periods);
-    store.Frequencies = std::move(frequencies);
-    ClearSpectra(store);
-    AppendSpectraCurves(store, std::move(curves));
+    // Built aside and moved in at once: running out of memory while the
+    // tables are filled leaves the last analysis whole.
+    SpectraStore analysed;
+    analysed.DampingRatios = std::move(ratios);
+    analysed.Periods = std::move(periods);
+    analysed.Frequencies = std::move(frequencies);
+    AppendSpectraCurves(analysed, std::move(curves));
+    store = std::move(analysed);
     return outcome;
 }
 

@@ -489,17 +489,38 @@ TEST_F(CliTest, EmptyFileGetsTheSkipLineWarning) {
         << run.err;
 }
 
+TEST_F(CliTest, AMissingReportFolderIsMade) {
+    WriteMotion("A.txt", 40);
+    const RunResult run = Run({"th", "A.txt", "--out", "new/reports"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "new/reports/A_TH.csv\n");
+    EXPECT_TRUE(fs::is_regular_file(Path("new/reports/A_TH.csv")));
+}
+
+TEST_F(CliTest, AReportFolderThatCannotBeMadeFailsTheRun) {
+    WriteMotion("A.txt", 40);
+    const RunResult run = Run({"rs", "A.txt", "--out", "A.txt/reports"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "Cannot create folder \"A.txt/reports\". Not a directory\n");
+    EXPECT_TRUE(Reports().empty());
+}
+
 TEST_F(CliTest, AnUnwritableFolderFailsEveryFile) {
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "root writes into read-only folders";
+    }
     WriteMotion("A.txt", 40);
     WriteMotion("B.txt", 40);
-    const RunResult run = Run({"rs", "A.txt", "B.txt", "--out", "no/such/folder"});
+    fs::create_directory(Path("locked"));
+    fs::permissions(Path("locked"), fs::perms::owner_read | fs::perms::owner_exec);
+    const RunResult run = Run({"rs", "A.txt", "B.txt", "--out", "locked"});
+    fs::permissions(Path("locked"), fs::perms::owner_all);
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.err.find("Cannot create file \"no/such/folder/A_RS.csv\". No such file or "
-                           "directory"),
+    EXPECT_NE(run.err.find("Cannot create file \"locked/A_RS.csv\". Permission denied"),
               std::string::npos)
         << run.err;
-    EXPECT_NE(run.err.find("\"no/such/folder/B_RS.csv\""), std::string::npos);
-    EXPECT_TRUE(Reports().empty());
+    EXPECT_NE(run.err.find("\"locked/B_RS.csv\""), std::string::npos);
+    EXPECT_TRUE(fs::is_empty(Path("locked")));
 }
 
 struct SameReportNameCase {
