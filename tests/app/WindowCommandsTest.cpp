@@ -264,8 +264,8 @@ TEST_F(Commands, AnalysisThatRunsOutOfMemoryKeepsTheLastSpectraAndSaysSo) {
     const int rows = window.Grids()[0]->RowCount();
     ASSERT_EQ(before.size(), 1u);
     window.SetSpectraAnalysis([](SpectraEngine&, const TimeHistory&, const AnalysisSettings&,
-                                 SpectraStore&,
-                                 char) -> SpectraOutcome { throw std::bad_alloc(); });
+                                 SpectraStore&, char,
+                                 SpectraProgress*) -> SpectraOutcome { throw std::bad_alloc(); });
     SetDamping({"2", "5"});
     Button("btn11")->click();
     EXPECT_EQ(platform.Texts("Warning"),
