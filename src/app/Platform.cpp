@@ -99,7 +99,8 @@ void QtPlatform::RunWithProgress(const QString& label, const std::function<void(
     dialog.setAutoReset(false);
     // The dialog stays up, and the window blocked, until the job has returned:
     // "Cancel" (or closing the dialog) only asks the job to stop.
-    QObject::disconnect(&dialog, &QProgressDialog::canceled, &dialog, &QProgressDialog::cancel);
+    // (The dialog makes that connection by name, so it is undone by name.)
+    QObject::disconnect(&dialog, SIGNAL(canceled()), &dialog, SLOT(cancel()));
     bool cancelled = false;
     QObject::connect(&dialog, &QProgressDialog::canceled, &dialog, [&] {
         if (!cancelled) {
@@ -110,6 +111,14 @@ void QtPlatform::RunWithProgress(const QString& label, const std::function<void(
     });
     QEventLoop loop;
     std::atomic<bool> finished{false};
+    // Escape or the close icon end a dialog by hiding it: it comes back while
+    // the job still runs, so that the window stays blocked.
+    QObject::connect(&dialog, &QDialog::finished, &dialog, [&] {
+        if (!finished.load()) {
+            emit dialog.canceled();
+            dialog.show();
+        }
+    });
     std::exception_ptr failure;
     QTimer poll;
     poll.setInterval(100);

@@ -654,6 +654,7 @@ void TForm1::btn11Click() {
     if (chosen < 0 || chosen >= static_cast<int>(Workspace_.Records.size())) {
         return;
     }
+    const DOUBLEVECTOR shownRatios = Workspace_.SpectraStore.DampingRatios;
     Workspace_.SpectraStore.DampingRatios.clear();
     if (!ReadDampingRatios()) {
         return;
@@ -681,7 +682,10 @@ void TForm1::btn11Click() {
         return;
     }
     if (outcome.Cancelled) {
-        return; // asked for: the store, the chart and the tables keep the last analysis
+        // Asked for: the store (its ratios too), the chart and the tables keep
+        // the last analysis.
+        store.DampingRatios = shownRatios;
+        return;
     }
     if (!outcome.Refusal) {
         store = std::move(analysed);
