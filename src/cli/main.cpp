@@ -105,7 +105,8 @@ public:
 private:
     void Print() const {
         const std::uint64_t done = std::min(progress.Done(), work);
-        const auto percent = static_cast<int>(static_cast<double>(done) * 100 / work);
+        const auto percent =
+            static_cast<int>(static_cast<double>(done) * 100 / static_cast<double>(work));
         std::fprintf(stderr, "\rAnalysis: %d %%", percent);
         std::fflush(stderr);
     }
