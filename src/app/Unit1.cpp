@@ -687,14 +687,12 @@ void TForm1::btn11Click() {
         store.DampingRatios = shownRatios;
         return;
     }
-    if (!outcome.Refusal) {
-        store = std::move(analysed);
-    }
     if (outcome.Refusal) {
         // Nothing was computed: the store, the chart and the tables keep the last analysis.
         Platform_.Warning(QString::fromStdString(*outcome.Refusal));
         return;
     }
+    store = std::move(analysed);
     ClearSpectraTables();
     ClearSpectraChart();
     for (const std::string& message : outcome.Messages) {
