@@ -4,11 +4,18 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QMessageBox>
+#include <QProgressDialog>
+#include <QTimer>
 #include <QUrl>
+
+#include <atomic>
+#include <exception>
+#include <thread>
 
 namespace {
 QWidget* ActiveWindow() {
@@ -79,4 +86,68 @@ char QtPlatform::DecimalSeparator() {
 
 int QtPlatform::RunModal(QDialog& dialog) {
     return dialog.exec();
+}
+
+void QtPlatform::RunWithProgress(const QString& label, const std::function<void()>& job,
+                                 const std::function<int()>& percent,
+                                 const std::function<void()>& cancel) {
+    QProgressDialog dialog(label, QStringLiteral("Cancel"), 0, 100, ActiveWindow());
+    dialog.setWindowTitle(Title());
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.setMinimumDuration(0);
+    dialog.setAutoClose(false);
+    dialog.setAutoReset(false);
+    // The dialog stays up, and the window blocked, until the job has returned:
+    // "Cancel" (or closing the dialog) only asks the job to stop.
+    // (The dialog makes that connection by name, so it is undone by name.)
+    QObject::disconnect(&dialog, SIGNAL(canceled()), &dialog, SLOT(cancel()));
+    bool cancelled = false;
+    QObject::connect(&dialog, &QProgressDialog::canceled, &dialog, [&] {
+        if (!cancelled) {
+            cancelled = true;
+            cancel();
+            dialog.setLabelText(label + QStringLiteral("\nCancelling..."));
+        }
+    });
+    QEventLoop loop;
+    std::atomic<bool> finished{false};
+    // Escape or the close icon end a dialog by hiding it: it comes back while
+    // the job still runs, so that the window stays blocked.
+    QObject::connect(&dialog, &QDialog::finished, &dialog, [&] {
+        if (!finished.load()) {
+            emit dialog.canceled();
+            dialog.show();
+        }
+    });
+    std::exception_ptr failure;
+    QTimer poll;
+    poll.setInterval(100);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (finished.load()) {
+            loop.quit();
+        } else {
+            dialog.setValue(percent());
+        }
+    });
+    dialog.setValue(0);
+    dialog.show();
+    std::thread worker([&] {
+        try {
+            job();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        finished.store(true);
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    poll.start();
+    while (!finished.load()) {
+        loop.exec();
+    }
+    worker.join();
+    poll.stop();
+    dialog.hide();
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
 }

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 class QDialog;
@@ -28,6 +29,14 @@ public:
     virtual char DecimalSeparator() = 0;
     // Runs a modal dialog to its end and returns its result code.
     virtual int RunModal(QDialog& dialog) = 0;
+    // A job too long for the window's thread: `job` runs on a worker thread
+    // while a modal progress dialog shows `label`, the percentage `percent()`
+    // gives (asked several times a second, on this thread) and "Cancel", which
+    // calls `cancel()` once: the job is to end soon after. Returns when the job
+    // has returned; what it threw is thrown here.
+    virtual void RunWithProgress(const QString& label, const std::function<void()>& job,
+                                 const std::function<int()>& percent,
+                                 const std::function<void()>& cancel) = 0;
 };
 
 // The real desktop: QMessageBox, QFileDialog, QClipboard, QDesktopServices.
@@ -44,4 +53,7 @@ public:
     QDate Today() override;
     char DecimalSeparator() override;
     int RunModal(QDialog& dialog) override;
+    void RunWithProgress(const QString& label, const std::function<void()>& job,
+                         const std::function<int()>& percent,
+                         const std::function<void()>& cancel) override;
 };

@@ -42,7 +42,9 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
+#include <limits>
 #include <new>
 
 namespace {
@@ -652,20 +654,37 @@ void TForm1::btn11Click() {
     if (chosen < 0 || chosen >= static_cast<int>(Workspace_.Records.size())) {
         return;
     }
+    const DOUBLEVECTOR shownRatios = Workspace_.SpectraStore.DampingRatios;
     Workspace_.SpectraStore.DampingRatios.clear();
     if (!ReadDampingRatios()) {
         return;
     }
     const TimeHistory& record = *Workspace_.Records[static_cast<std::size_t>(chosen)];
+    const AnalysisSettings& settings = Workspace_.AnalysisSettings;
+    SpectraStore& store = Workspace_.SpectraStore;
+    // The analysis fills a store of its own (a worker must not write what the
+    // window may be drawing), which replaces this one once it has succeeded.
+    SpectraStore analysed;
+    analysed.DampingRatios = store.DampingRatios;
     SpectraOutcome outcome;
+    SpectraProgress progress;
+    const char separator = Platform_.DecimalSeparator();
     try {
-        const BusyCursor busy;
-        outcome = Analyze_(Engine_, record, Workspace_.AnalysisSettings, Workspace_.SpectraStore,
-                           Platform_.DecimalSeparator());
+        RunAnalysisJob(QString::fromLocal8Bit("Analyzing " + record.GetName() + " ..."),
+                       EstimateAnalysisWork(record, settings, store.DampingRatios), progress, [&] {
+                           outcome =
+                               Analyze_(Engine_, record, settings, analysed, separator, &progress);
+                       });
     } catch (const std::bad_alloc&) {
         // The analysis computes aside: the store, the chart and the tables keep the last one.
         Platform_.Warning(
             QString::fromLocal8Bit("Not enough memory to analyse " + record.GetName()));
+        return;
+    }
+    if (outcome.Cancelled) {
+        // Asked for: the store (its ratios too), the chart and the tables keep
+        // the last analysis.
+        store.DampingRatios = shownRatios;
         return;
     }
     if (outcome.Refusal) {
@@ -673,6 +692,7 @@ void TForm1::btn11Click() {
         Platform_.Warning(QString::fromStdString(*outcome.Refusal));
         return;
     }
+    store = std::move(analysed);
     ClearSpectraTables();
     ClearSpectraChart();
     for (const std::string& message : outcome.Messages) {
@@ -716,6 +736,22 @@ std::optional<std::vector<int>> TForm1::CheckedForExport(QListWidget* list,
         return std::nullopt;
     }
     return rows;
+}
+
+void TForm1::RunAnalysisJob(const QString& label, std::uint64_t work, SpectraProgress& progress,
+                            const std::function<void()>& job) {
+    if (work <= LongAnalysisWork_) {
+        const BusyCursor busy;
+        job();
+        return;
+    }
+    Platform_.RunWithProgress(
+        label, job,
+        [&progress, work] {
+            const double done = static_cast<double>(std::min(progress.Done(), work));
+            return static_cast<int>(done * 100 / static_cast<double>(work));
+        },
+        [&progress] { progress.RequestCancel(); });
 }
 
 std::optional<std::string> TForm1::ChooseExportFolder() {
@@ -770,24 +806,51 @@ void TForm1::ExportCheckedSpectra() {
     if (!folder) {
         return;
     }
+    std::uint64_t work = 0;
+    for (int row : *rows) {
+        const std::uint64_t more = SpectraWork(
+            MakeSpectraInput(*Workspace_.Records[static_cast<std::size_t>(row)], settings),
+            store.DampingRatios.size(), store.Periods);
+        work = std::min(work, std::numeric_limits<std::uint64_t>::max() - more) + more;
+    }
+    const QDate today = Platform_.Today();
+    const ReportDate date{today.year(), today.month(), today.day()};
+    const char separator = Platform_.DecimalSeparator();
+    // The reports are written on the worker; what they have to say is shown
+    // afterwards, in order.
+    std::vector<std::string> messages;
     std::optional<std::string> error;
-    {
-        const BusyCursor busy;
+    std::size_t written = 0;
+    bool cancelled = false;
+    SpectraProgress progress;
+    RunAnalysisJob(QStringLiteral("Writing the spectra reports ..."), work, progress, [&] {
         for (int row : *rows) {
-            const QDate today = Platform_.Today();
-            const ReportDate date{today.year(), today.month(), today.day()};
             SpectraExportResult result = ExportSpectraReport(
                 Engine_, *Workspace_.Records[static_cast<std::size_t>(row)], settings,
                 store.DampingRatios, store.Periods, Workspace_.SoftwareEdition, date, *folder,
-                *ReportFiles_, Platform_.DecimalSeparator());
-            for (const std::string& message : result.Messages) {
-                Platform_.Message(QString::fromStdString(message));
+                *ReportFiles_, separator, &progress);
+            for (std::string& message : result.Messages) {
+                messages.push_back(std::move(message));
+            }
+            if (result.Cancelled) {
+                cancelled = true;
+                break;
             }
             if (result.Error) {
                 error = std::move(result.Error);
                 break;
             }
+            ++written;
         }
+    });
+    for (const std::string& message : messages) {
+        Platform_.Message(QString::fromStdString(message));
+    }
+    if (cancelled) {
+        Platform_.Information(QStringLiteral("Cancelled: %1 of %2 reports were written.")
+                                  .arg(written)
+                                  .arg(rows->size()));
+        return;
     }
     if (error) {
         Platform_.Warning(QString::fromLocal8Bit(*error));

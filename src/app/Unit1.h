@@ -86,12 +86,19 @@ public:
 
     // "Analyze and Refresh" on the record chosen in cbb4. Running out of memory
     // reads "Not enough memory to analyse <name>" and keeps the last analysis.
+    // An analysis expected to be long runs behind the platform's progress
+    // dialog; cancelling it keeps the last analysis too.
     void btn11Click();
     // The analysis btn11Click runs: AnalyzeIntoStore, unless a test stands in
     // one that fails.
-    using SpectraAnalysis = std::function<SpectraOutcome(
-        SpectraEngine&, const TimeHistory&, const ::AnalysisSettings&, SpectraStore&, char)>;
+    using SpectraAnalysis =
+        std::function<SpectraOutcome(SpectraEngine&, const TimeHistory&, const ::AnalysisSettings&,
+                                     SpectraStore&, char, SpectraProgress*)>;
     void SetSpectraAnalysis(SpectraAnalysis analysis) { Analyze_ = std::move(analysis); }
+    // The sub-steps above which an analysis or a spectra export runs behind the
+    // progress dialog: about a second of the engine's threads unless a test
+    // sets another.
+    void SetLongAnalysisWork(std::uint64_t subSteps) { LongAnalysisWork_ = subSteps; }
     // Reads the damping fields into the store; shows the refusal and focuses
     // the field on failure (the list is then emptied).
     bool ReadDampingRatios();
@@ -138,6 +145,12 @@ private:
     void SetAllChecks(const std::function<Qt::CheckState(Qt::CheckState)>& change);
     void PageChanged(int index);
 
+    // Runs `job`, which reports to `progress` and is expected to take `work`
+    // sub-steps: here under the busy cursor when that is at most
+    // LongAnalysisWork_, else on a worker behind the platform's progress
+    // dialog, whose "Cancel" requests cancelling from `progress`.
+    void RunAnalysisJob(const QString& label, std::uint64_t work, SpectraProgress& progress,
+                        const std::function<void()>& job);
     // The folder dialog of both reports; nullopt when cancelled.
     std::optional<std::string> ChooseExportFolder();
     // Checked rows of a list, or nullopt after the user was told why not.
@@ -151,9 +164,11 @@ private:
     RecordFileImport ImportFile_ = ImportRecordFile;
     SpectraAnalysis Analyze_ = [](SpectraEngine& engine, const TimeHistory& record,
                                   const ::AnalysisSettings& settings, SpectraStore& store,
-                                  char separator) {
-        return AnalyzeIntoStore(engine, record, settings, store, separator);
+                                  char separator, SpectraProgress* progress) {
+        return AnalyzeIntoStore(engine, record, settings, store, separator, progress);
     };
+    std::uint64_t LongAnalysisWork_ =
+        static_cast<std::uint64_t>(EstimatedSubStepsPerSecond * Engine_.ThreadCount());
     QPointer<TForm4> Viewer_;
     TimeHistoryPlots* Plots_ = nullptr;
     SpectraChart* Chart_ = nullptr;

@@ -7,6 +7,8 @@
 #include "text/NumberText.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <map>
 #include <optional>
 #include <utility>
@@ -30,6 +32,26 @@ std::optional<int> ParseCount(std::string_view text, int low, int high) {
     }
     if (value < low || value > high) {
         return std::nullopt;
+    }
+    return value;
+}
+
+// A whole number of 1 to 20 digits that fits in 64 bits.
+std::optional<std::uint64_t> ParseWholeNumber(std::string_view text) {
+    if (text.empty() || text.size() > 20) {
+        return std::nullopt;
+    }
+    std::uint64_t value = 0;
+    constexpr std::uint64_t most = std::numeric_limits<std::uint64_t>::max();
+    for (const char c : text) {
+        if (c < '0' || c > '9') {
+            return std::nullopt;
+        }
+        const auto digit = static_cast<std::uint64_t>(c - '0');
+        if (value > (most - digit) / 10) {
+            return std::nullopt;
+        }
+        value = value * 10 + digit;
     }
     return value;
 }
@@ -204,6 +226,15 @@ std::optional<CliUsageError> ReadProcessingOptions(const OptionValues& values, C
         }
         job.Threads = static_cast<unsigned>(*threads);
     }
+    if (const std::string* given = Value(values, "--max-work")) {
+        const std::optional<std::uint64_t> limit = ParseWholeNumber(*given);
+        if (!limit) {
+            return CliUsageError{"--max-work takes a whole number of sub-steps (0 = no limit), "
+                                 "not \"" +
+                                 *given + "\""};
+        }
+        job.MaxWork = *limit;
+    }
     if (const std::string* given = Value(values, "--out")) {
         job.Folder = *given;
     }
@@ -231,6 +262,7 @@ const std::vector<CliOption>& CliOptions() {
         {"--gamma", "G", "Newmark's gamma, with --method newmark (0.5)"},
         {"--gravity", "G", "gravitational acceleration in cm/s2 (980)"},
         {"--threads", "N", "threads of the analysis, 1 to 256 (the usable processors)"},
+        {"--max-work", "N", "most sub-steps one record's analysis may take, 0 = no limit"},
         {"--out", "DIR", "folder for the reports (.), made when missing"},
     };
     return options;
@@ -248,7 +280,7 @@ const std::vector<CliSubcommand>& CliSubcommands() {
          CliReport::Spectra,
          {"--format", "--dt", "--scale", "--skip", "--delimiter", "--column", "--baseline",
           "--damping", "--min-period", "--max-period", "--period-step", "--method",
-          "--max-dt-over-t", "--beta", "--gamma", "--gravity", "--threads", "--out"}},
+          "--max-dt-over-t", "--beta", "--gamma", "--gravity", "--threads", "--max-work", "--out"}},
     };
     return commands;
 }
@@ -295,6 +327,15 @@ std::string CliUsageText() {
             "The name of each written report goes to standard output; progress and\n"
             "failures go to standard error. A file whose report name an earlier file of the\n"
             "same call already wrote is refused (its report would replace the other).\n"
+            "\n"
+            "Before analysing a record, rs counts the oscillator sub-steps it will take:\n"
+            "per damping value and period, (record samples - 1) x the sub-steps per sample,\n"
+            "dt / (period x max-dt-over-t) + 1 truncated. A record above --max-work\n"
+            "(" +
+            std::to_string(DefaultMaxWork) +
+            " sub-steps, about a minute on one thread) is refused with the count\n"
+            "and the time expected; --max-work N raises the limit, --max-work 0 lifts it.\n"
+            "A long analysis shows its progress on standard error when that is a terminal.\n"
             "\n"
             "Exit status: 0 every file reported, 1 some file failed or standard output\n"
             "could not be written, 2 bad options.\n";
@@ -363,4 +404,35 @@ std::variant<CliJob, CliUsageError> ParseCommandLine(const std::vector<std::stri
         return CliUsageError{"no record file given"};
     }
     return job;
+}
+
+std::string ApproximateDuration(std::uint64_t work, unsigned threads) {
+    const double seconds =
+        static_cast<double>(work) / (EstimatedSubStepsPerSecond * std::max(1u, threads));
+    struct Unit {
+        double Seconds;
+        const char* Name;
+    };
+    // The largest unit the time reaches at least once, "s" for less.
+    constexpr Unit units[] = {{86400, "days"}, {3600, "h"}, {60, "min"}, {1, "s"}};
+    const Unit* unit = &units[3];
+    for (const Unit& candidate : units) {
+        if (seconds >= candidate.Seconds) {
+            unit = &candidate;
+            break;
+        }
+    }
+    const double value = seconds / unit->Seconds;
+    if (value < 1) {
+        return "less than 1 s";
+    }
+    // Tenths below 10 of a unit above the second, whole units else; digits
+    // written by hand, so that the decimal point is '.' in any locale.
+    if (value < 10 && unit->Seconds > 1) {
+        const auto tenths = static_cast<long long>(std::floor(value * 10 + 0.5));
+        return "about " + std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " " +
+               unit->Name;
+    }
+    return "about " + std::to_string(static_cast<long long>(std::floor(value + 0.5))) + " " +
+           unit->Name;
 }

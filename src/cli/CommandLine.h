@@ -7,7 +7,9 @@
 #include "import/RecordImport.h"
 #include "record/Timeserie.h"
 #include "spectra/AnalysisSettings.h"
+#include "spectra/SpectraEngine.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -37,6 +39,15 @@ const std::vector<CliOption>& CliOptions();
 // Every subcommand, in the order --help lists them.
 const std::vector<CliSubcommand>& CliSubcommands();
 
+// The most sub-steps one record's analysis may take unless --max-work says
+// otherwise: about a minute on one thread at EstimatedSubStepsPerSecond.
+constexpr std::uint64_t DefaultMaxWork =
+    static_cast<std::uint64_t>(60 * EstimatedSubStepsPerSecond);
+
+// "about 40 s", "about 12 min", "about 5.3 h", "about 9 days": the time `work`
+// sub-steps are expected to take on `threads` threads.
+std::string ApproximateDuration(std::uint64_t work, unsigned threads);
+
 // Everything a run needs, checked.
 struct CliJob {
     const CliSubcommand* Command = nullptr;
@@ -46,7 +57,8 @@ struct CliJob {
     DOUBLEVECTOR DampingRatios;
     DOUBLEVECTOR Periods;
     std::string Folder = ".";
-    unsigned Threads = 0; // 0 = the processors this process may use
+    unsigned Threads = 0;                   // 0 = the processors this process may use
+    std::uint64_t MaxWork = DefaultMaxWork; // sub-steps per record; 0 = no limit
     std::vector<std::string> Files;
 };
 

@@ -15,6 +15,8 @@
 // (running out of memory included), a report name that an earlier file of the
 // same call already wrote (refused, so no report is lost), a standard output
 // that was closed or is full (SIGPIPE is ignored; the reports are still written).
+// A record whose analysis would take more sub-steps than --max-work allows is
+// refused before anything is computed, as a file that failed.
 
 #include "cli/CommandLine.h"
 #include "export/ReportHeader.h"
@@ -25,17 +27,25 @@
 #include "record/BaselineCorrection.h"
 #include "spectra/SpectraEngine.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -72,6 +82,52 @@ private:
     bool failed = false;
 };
 
+// An analysis expected to take longer than this shows its progress.
+constexpr double ProgressAfterSeconds = 3;
+
+// "\rAnalysis: 42 %" on standard error twice a second while it lives, then the
+// last percentage and a line break.
+class ProgressLine {
+public:
+    ProgressLine(std::uint64_t work, const SpectraProgress& progress)
+        : work(work), progress(progress), printer([this] { PrintUntilStopped(); }) {}
+    ~ProgressLine() {
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            stopped = true;
+        }
+        wake.notify_one();
+        printer.join();
+        Print();
+        std::fputc('\n', stderr);
+    }
+    ProgressLine(const ProgressLine&) = delete;
+    ProgressLine& operator=(const ProgressLine&) = delete;
+
+private:
+    void Print() const {
+        const std::uint64_t done = std::min(progress.Done(), work);
+        const auto percent =
+            static_cast<int>(static_cast<double>(done) * 100 / static_cast<double>(work));
+        std::fprintf(stderr, "\rAnalysis: %d %%", percent);
+        std::fflush(stderr);
+    }
+    void PrintUntilStopped() {
+        std::unique_lock<std::mutex> lock(mutex);
+        while (!stopped) {
+            Print();
+            wake.wait_for(lock, std::chrono::milliseconds(500), [this] { return stopped; });
+        }
+    }
+
+    const std::uint64_t work; // > 0
+    const SpectraProgress& progress;
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool stopped = false;
+    std::thread printer; // last: starts once the rest is set
+};
+
 // Corrects and reports one record; true when its report was written without a
 // failure. `written` maps each report file name of this call to the file it
 // came from: a second record with the same report name is refused.
@@ -86,6 +142,21 @@ bool ReportRecord(const CliJob& job, const std::string& path, TimeHistory& recor
                    JoinReportPath(job.Folder, fileName) + " was already written from " +
                    earlier->second);
         return false;
+    }
+    std::uint64_t work = 0; // sub-steps of the spectra analysis
+    if (job.Command->Report == CliReport::Spectra) {
+        work = SpectraWork(MakeSpectraInput(record, job.Settings), job.DampingRatios.size(),
+                           job.Periods);
+        if (job.MaxWork != 0 && work > job.MaxWork) {
+            PrintError(
+                "FILE: " + record.GetName() + ", the analysis would take " + std::to_string(work) +
+                " sub-steps (" + ApproximateDuration(work, engine->ThreadCount()) + " on " +
+                std::to_string(engine->ThreadCount()) +
+                (engine->ThreadCount() == 1 ? " thread" : " threads") +
+                "), more than --max-work allows (" + std::to_string(job.MaxWork) +
+                "): --max-work " + std::to_string(work) + " runs it, --max-work 0 sets no limit");
+            return false;
+        }
     }
     const double gravity = job.Settings.Gravity;
     if (job.Baseline != BaselineCorrection::None &&
@@ -102,9 +173,19 @@ bool ReportRecord(const CliJob& job, const std::string& path, TimeHistory& recor
             return false;
         }
     } else {
-        const SpectraExportResult result =
-            ExportSpectraReport(*engine, record, job.Settings, job.DampingRatios, job.Periods,
-                                SoftwareEditionText, date, job.Folder);
+        SpectraProgress progress;
+        SpectraExportResult result;
+        {
+            const double seconds =
+                static_cast<double>(work) / (EstimatedSubStepsPerSecond * engine->ThreadCount());
+            std::unique_ptr<ProgressLine> line;
+            if (seconds > ProgressAfterSeconds && ::isatty(STDERR_FILENO) == 1) {
+                line = std::make_unique<ProgressLine>(work, progress);
+            }
+            result = ExportSpectraReport(*engine, record, job.Settings, job.DampingRatios,
+                                         job.Periods, SoftwareEditionText, date, job.Folder,
+                                         DefaultReportFileSystem(), '.', &progress);
+        }
         for (const std::string& message : result.Messages) {
             PrintError("FILE: " + record.GetName() + ", " + message);
             ok = false;

@@ -39,13 +39,14 @@ SpectraReportResult BuildSpectraReport(SpectraEngine& engine, const TimeHistory&
                                        const DOUBLEVECTOR& dampingRatios,
                                        const DOUBLEVECTOR& periods,
                                        const std::string& softwareEdition, const ReportDate& date,
-                                       char messageDecimalSeparator) {
+                                       char messageDecimalSeparator, SpectraProgress* progress) {
     SpectraReportResult result;
     // The same computation as "Analyze and Refresh", on this record.
     SpectraCurves curves;
     SpectraOutcome outcome = ComputeSpectraCurves(engine, record, settings, dampingRatios, periods,
-                                                  curves, messageDecimalSeparator);
+                                                  curves, messageDecimalSeparator, progress);
     if (outcome.Refusal) {
+        result.Cancelled = outcome.Cancelled;
         result.Refusal = std::move(outcome.Refusal);
         return result;
     }
@@ -102,13 +103,14 @@ SpectraExportResult ExportSpectraReport(SpectraEngine& engine, const TimeHistory
                                         const DOUBLEVECTOR& periods,
                                         const std::string& softwareEdition, const ReportDate& date,
                                         const std::string& folder, ReportFileSystem& fileSystem,
-                                        char messageDecimalSeparator) {
+                                        char messageDecimalSeparator, SpectraProgress* progress) {
     SpectraReportResult report =
         BuildSpectraReport(engine, record, settings, dampingRatios, periods, softwareEdition, date,
-                           messageDecimalSeparator);
+                           messageDecimalSeparator, progress);
     SpectraExportResult result;
     result.Messages = std::move(report.Messages);
     if (report.Refusal) {
+        result.Cancelled = report.Cancelled;
         result.Error = std::move(report.Refusal);
         return result;
     }

@@ -29,8 +29,9 @@ struct SpectraReportResult {
     std::vector<std::string> Messages;
     // Set when no report may be written: inputs the oscillators cannot
     // compute or a result that is not a finite number, with the same text the
-    // spectra analysis shows.
+    // spectra analysis shows (CancelledAnalysisText when cancelled).
     std::optional<std::string> Refusal;
+    bool Cancelled = false; // cancelled through the progress: a refusal
 };
 
 // The lines of <base>_RS.csv for `record`: the seven header lines, the column
@@ -42,12 +43,15 @@ struct SpectraReportResult {
 // from the spectra engine on the record's corrected acceleration when it is
 // corrected, else its acceleration; PSV = omega SD, PSA = omega² SD / Gravity.
 // Numbers in the report always use '.'; messages use `messageDecimalSeparator`.
+// `progress` is handed to the analysis (ComputeSpectraCurves): a cancelled one
+// is a refusal and writes nothing.
 SpectraReportResult BuildSpectraReport(SpectraEngine& engine, const TimeHistory& record,
                                        const AnalysisSettings& settings,
                                        const DOUBLEVECTOR& dampingRatios,
                                        const DOUBLEVECTOR& periods,
                                        const std::string& softwareEdition, const ReportDate& date,
-                                       char messageDecimalSeparator = '.');
+                                       char messageDecimalSeparator = '.',
+                                       SpectraProgress* progress = nullptr);
 
 // What exporting one record's spectra report has to tell the user.
 struct SpectraExportResult {
@@ -55,12 +59,15 @@ struct SpectraExportResult {
     std::vector<std::string> Messages;
     // A refusal or a write failure (warning): the export stops at this record.
     std::optional<std::string> Error;
+    bool Cancelled = false; // the Error is the refusal of a cancelled analysis
 };
 
 // "Export Checked" for one record: builds its report and writes it to
 // folder/<base>_RS.csv (nothing is written on a refusal).
-SpectraExportResult ExportSpectraReport(
-    SpectraEngine& engine, const TimeHistory& record, const AnalysisSettings& settings,
-    const DOUBLEVECTOR& dampingRatios, const DOUBLEVECTOR& periods,
-    const std::string& softwareEdition, const ReportDate& date, const std::string& folder,
-    ReportFileSystem& fileSystem = DefaultReportFileSystem(), char messageDecimalSeparator = '.');
+SpectraExportResult
+ExportSpectraReport(SpectraEngine& engine, const TimeHistory& record,
+                    const AnalysisSettings& settings, const DOUBLEVECTOR& dampingRatios,
+                    const DOUBLEVECTOR& periods, const std::string& softwareEdition,
+                    const ReportDate& date, const std::string& folder,
+                    ReportFileSystem& fileSystem = DefaultReportFileSystem(),
+                    char messageDecimalSeparator = '.', SpectraProgress* progress = nullptr);

@@ -35,6 +35,18 @@ std::optional<std::string> CheckSpectraInputs(const AnalysisSettings& settings,
     return std::nullopt;
 }
 
+std::uint64_t EstimateAnalysisWork(const TimeHistory& record, const AnalysisSettings& settings,
+                                   const DOUBLEVECTOR& dampingRatios) {
+    if (CheckSpectraInputs(settings, dampingRatios) || !(record.GetDt() > 0)) {
+        return 0;
+    }
+    DOUBLEVECTOR ratios = dampingRatios;
+    DOUBLEVECTOR periods;
+    DOUBLEVECTOR frequencies;
+    PrepareSpectraGrid(settings, ratios, periods, frequencies);
+    return SpectraWork(MakeSpectraInput(record, settings), ratios.size(), periods);
+}
+
 std::string SolverFailureMessage(double dampingRatio, double period, char decimalSeparator) {
     return NumbersMessage("Error calculation for DampingRatio: ", dampingRatio,
                           "& Period: ", period, decimalSeparator);
@@ -43,7 +55,8 @@ std::string SolverFailureMessage(double dampingRatio, double period, char decima
 SpectraOutcome ComputeSpectraCurves(SpectraEngine& engine, const TimeHistory& record,
                                     const AnalysisSettings& settings,
                                     const DOUBLEVECTOR& dampingRatios, const DOUBLEVECTOR& periods,
-                                    SpectraCurves& out, char decimalSeparator) {
+                                    SpectraCurves& out, char decimalSeparator,
+                                    SpectraProgress* progress) {
     out = SpectraCurves{};
     SpectraOutcome outcome;
     if (std::optional<std::string> refusal = CheckSpectraInputs(settings, dampingRatios)) {
@@ -73,7 +86,13 @@ SpectraOutcome ComputeSpectraCurves(SpectraEngine& engine, const TimeHistory& re
     }
 
     std::vector<std::vector<PeakResponse>> peaks;
-    const bool computed = periodCount < 2 || engine.Compute(input, dampingRatios, periods, peaks);
+    const bool computed =
+        periodCount < 2 || engine.Compute(input, dampingRatios, periods, peaks, progress);
+    if (progress != nullptr && progress->CancelRequested()) {
+        outcome.Cancelled = true;
+        outcome.Refusal = CancelledAnalysisText;
+        return outcome;
+    }
     if (!computed) {
         // The solver fails at the first nonzero period of every ratio.
         for (double ratio : dampingRatios) {
@@ -136,14 +155,15 @@ void AppendSpectraCurves(SpectraStore& store, SpectraCurves&& curves) {
 
 SpectraOutcome AnalyzeIntoStore(SpectraEngine& engine, const TimeHistory& record,
                                 const AnalysisSettings& settings, const DOUBLEVECTOR& dampingRatios,
-                                SpectraStore& store, char decimalSeparator) {
+                                SpectraStore& store, char decimalSeparator,
+                                SpectraProgress* progress) {
     DOUBLEVECTOR periods;
     DOUBLEVECTOR frequencies;
     DOUBLEVECTOR ratios = dampingRatios;
     PrepareSpectraGrid(settings, ratios, periods, frequencies);
     SpectraCurves curves;
-    SpectraOutcome outcome =
-        ComputeSpectraCurves(engine, record, settings, ratios, periods, curves, decimalSeparator);
+    SpectraOutcome outcome = ComputeSpectraCurves(engine, record, settings, ratios, periods, curves,
+                                                  decimalSeparator, progress);
     if (outcome.Refusal) {
         return outcome;
     }
@@ -160,7 +180,7 @@ SpectraOutcome AnalyzeIntoStore(SpectraEngine& engine, const TimeHistory& record
 
 SpectraOutcome AnalyzeIntoStore(SpectraEngine& engine, const TimeHistory& record,
                                 const AnalysisSettings& settings, SpectraStore& store,
-                                char decimalSeparator) {
+                                char decimalSeparator, SpectraProgress* progress) {
     const DOUBLEVECTOR read = store.DampingRatios;
-    return AnalyzeIntoStore(engine, record, settings, read, store, decimalSeparator);
+    return AnalyzeIntoStore(engine, record, settings, read, store, decimalSeparator, progress);
 }

@@ -160,7 +160,12 @@ struct TaskContext {
     double Gamma = 0;
     const Oscillator* Oscillators = nullptr;
     std::vector<std::vector<PeakResponse>>* Peaks = nullptr;
+    SpectraProgress* Progress = nullptr; // optional
 };
+
+// Sub-steps a thread counts before adding them to the shared progress, so that
+// the threads rarely write to its cache line.
+constexpr std::uint64_t ProgressBatch = 1u << 20;
 
 // One thread's buffers, allocated once with the engine.
 struct Workspace {
@@ -169,7 +174,8 @@ struct Workspace {
     double* Second = nullptr;       // a_e, cm/s²
     double* PartnerFirst = nullptr; // the same for a task's partner group
     double* PartnerSecond = nullptr;
-    double* Blocks = nullptr; // MaxVectorsPerTask blocks of VectorBlock doubles, 64-byte aligned
+    double* Blocks = nullptr;  // MaxVectorsPerTask blocks of VectorBlock doubles, 64-byte aligned
+    std::uint64_t Tallied = 0; // sub-steps done and not yet added to the progress
 
     Workspace() {
         Storage.resize(4 * ExcitationCapacity + MaxVectorsPerTask * VectorBlock + 8);
@@ -490,6 +496,21 @@ void StorePeaks(const TaskContext& c, const Group& t, int lanes, const double* b
     }
 }
 
+// Counts `count` sub-steps of `oscillators` oscillators as done; true when the
+// analysis is to stop.
+VORSEN_ALWAYS_INLINE bool Tally(const TaskContext& c, Workspace& w, std::size_t count,
+                                std::size_t oscillators) {
+    if (c.Progress == nullptr) {
+        return false;
+    }
+    w.Tallied += static_cast<std::uint64_t>(count) * static_cast<std::uint64_t>(oscillators);
+    if (w.Tallied >= ProgressBatch) {
+        c.Progress->Add(w.Tallied);
+        w.Tallied = 0;
+    }
+    return c.Progress->CancelRequested();
+}
+
 template <class V> constexpr std::size_t VectorsOf(const Group& group) {
     constexpr std::size_t lanes = VectorTraits<V>::Lanes;
     return (group.Count + lanes - 1) / lanes;
@@ -507,6 +528,9 @@ VORSEN_ALWAYS_INLINE void RunGroup(const TaskContext& c, const Group& group, Wor
             break;
         }
         AdvanceVectors<V, Newmark>(w.Blocks, vectors, w.First, w.Second, count);
+        if (Tally(c, w, count, group.Count)) {
+            return;
+        }
     }
 }
 
@@ -549,11 +573,17 @@ VORSEN_ALWAYS_INLINE void RunPaired(const TaskContext& c, const Task& t, Workspa
             countA = FillExcitation<Newmark>(c, t.Own.SubSteps, cursorA, w.First, w.Second);
             doneA = 0;
             endA = countA == 0;
+            if (Tally(c, w, countA, t.Own.Count)) {
+                return;
+            }
         }
         while (!endB && doneB == countB) {
             countB = FillExcitation<Newmark>(c, t.Partners[partner].SubSteps, cursorB,
                                              w.PartnerFirst, w.PartnerSecond);
             doneB = 0;
+            if (Tally(c, w, countB, t.Partners[partner].Count)) {
+                return;
+            }
             if (countB == 0) {
                 // This partner is done: the next one takes its place.
                 StorePeaks(c, t.Partners[partner], lanes, blocksB);
@@ -818,13 +848,22 @@ struct SpectraEngine::Impl {
     }
 
     void Drain(unsigned index) {
+        Workspace& w = workspaces[index];
+        SpectraProgress* progress = context.Progress;
         for (;;) {
+            if (progress != nullptr && progress->CancelRequested()) {
+                break;
+            }
             const std::size_t t = nextTask.fetch_add(1, std::memory_order_relaxed);
             if (t >= tasks.size()) {
-                return;
+                break;
             }
-            runner(context, tasks[t], workspaces[index]);
+            runner(context, tasks[t], w);
         }
+        if (progress != nullptr) {
+            progress->Add(w.Tallied);
+        }
+        w.Tallied = 0;
     }
 
     void WorkerLoop(unsigned index) {
@@ -955,9 +994,33 @@ VectorPath SpectraEngine::ActiveVectorPath() const {
     return impl->path;
 }
 
+std::uint64_t SpectraWork(const SpectraInput& input, std::size_t ratioCount,
+                          const DOUBLEVECTOR& periods) {
+    if (input.Series == nullptr || input.Series->size() < 2) {
+        return 0;
+    }
+    constexpr std::uint64_t most = std::numeric_limits<std::uint64_t>::max();
+    const std::uint64_t steps = input.Series->size() - 1;
+    std::uint64_t perRatio = 0; // sum of n (N - 1) over the periods
+    for (std::size_t i = 1; i < periods.size(); ++i) {
+        const auto n =
+            static_cast<std::uint64_t>(SubStepCount(input.Dt, periods[i], input.MaxDtOverT));
+        if (n != 0 && steps > (most - perRatio) / n) {
+            return most;
+        }
+        perRatio += n * steps;
+    }
+    const auto ratios = static_cast<std::uint64_t>(ratioCount);
+    if (ratios != 0 && perRatio > most / ratios) {
+        return most;
+    }
+    return perRatio * ratios;
+}
+
 bool SpectraEngine::Compute(const SpectraInput& input, const DOUBLEVECTOR& dampingRatios,
                             const DOUBLEVECTOR& periods,
-                            std::vector<std::vector<PeakResponse>>& peaks) {
+                            std::vector<std::vector<PeakResponse>>& peaks,
+                            SpectraProgress* progress) {
     if (input.Series == nullptr || input.Series->empty()) {
         return false;
     }
@@ -996,8 +1059,10 @@ bool SpectraEngine::Compute(const SpectraInput& input, const DOUBLEVECTOR& dampi
     e.context.Gamma = input.Gamma;
     e.context.Oscillators = e.oscillators.data();
     e.context.Peaks = &peaks;
+    e.context.Progress = progress;
     e.runner = RunnerOf(e.path);
     e.RunTasks();
     e.context.Peaks = nullptr;
+    e.context.Progress = nullptr;
     return true;
 }

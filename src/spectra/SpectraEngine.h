@@ -3,6 +3,8 @@
 #include "record/Timeserie.h"
 #include "spectra/AnalysisSettings.h"
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -29,6 +31,39 @@ struct SpectraInput {
 // The input for a record and the settings: the corrected acceleration when the
 // record is corrected, else its acceleration (the record must outlive the input).
 SpectraInput MakeSpectraInput(const TimeHistory& record, const AnalysisSettings& settings);
+
+// The progress of one analysis and the way to stop it, shared between the
+// thread that runs it and the one that watches it. The engine adds to Done the
+// sub-steps it has integrated (an oscillator of n sub-steps per record step on
+// a record of N samples integrates n (N - 1) of them), a few at a time; after
+// a full run Done has grown by exactly SpectraWork. Once cancelling is
+// requested the engine stops within one block of a few hundred sub-steps per
+// oscillator.
+class SpectraProgress {
+public:
+    std::uint64_t Done() const { return done.load(std::memory_order_relaxed); }
+    void Add(std::uint64_t subSteps) { done.fetch_add(subSteps, std::memory_order_relaxed); }
+    void RequestCancel() { cancel.store(true, std::memory_order_relaxed); }
+    bool CancelRequested() const { return cancel.load(std::memory_order_relaxed); }
+
+private:
+    std::atomic<std::uint64_t> done{0};
+    std::atomic<bool> cancel{false};
+};
+
+// The sub-steps Compute integrates for `ratioCount` damping ratios and
+// `periods` (entry 0 is no oscillator): the sum over the periods of
+// SubStepCount x (samples - 1), times ratioCount, without the oscillators that
+// cannot be integrated. Costs one SubStepCount per period; saturates at the
+// largest std::uint64_t.
+std::uint64_t SpectraWork(const SpectraInput& input, std::size_t ratioCount,
+                          const DOUBLEVECTOR& periods);
+
+// A rate of the engine for turning sub-steps into an expected time: sub-steps
+// per second and thread, set below what the build machine measures on its
+// slowest path (small groups, Newmark's method), so that the time it predicts
+// is rather too long than too short.
+constexpr double EstimatedSubStepsPerSecond = 5e8;
 
 // The instruction sets the engine can run its oscillators on. Automatic takes
 // the widest one the processor supports.
@@ -73,8 +108,14 @@ public:
     // that could not be integrated: its SubStepCount is 0, or its state ended
     // infinite or NaN (ComputePeakResponse would return the peaks it saw
     // before). Callers check for non-finite results.
+    //
+    // With `progress`, the work done is added to it as it goes, and the run
+    // stops early once cancelling is requested: the peaks are then incomplete
+    // and mean nothing (callers check progress->CancelRequested() after the
+    // call). Neither changes a bit of a complete run.
     bool Compute(const SpectraInput& input, const DOUBLEVECTOR& dampingRatios,
-                 const DOUBLEVECTOR& periods, std::vector<std::vector<PeakResponse>>& peaks);
+                 const DOUBLEVECTOR& periods, std::vector<std::vector<PeakResponse>>& peaks,
+                 SpectraProgress* progress = nullptr);
 
     unsigned ThreadCount() const;
 

@@ -209,6 +209,8 @@ TEST_F(Commands, AnalysisFillsTheStoreWithOneCurvePerRatioAndPeriod) {
         }
     }
     EXPECT_TRUE(platform.Boxes().empty());
+    // A short analysis runs at once, without the progress dialog.
+    EXPECT_TRUE(platform.Texts("RunWithProgress").empty());
     // The chart and the tables show the result.
     EXPECT_EQ(window.Chart()->Series(0)->count(), 301);
     EXPECT_EQ(window.Chart()->Series(1)->count(), 301);
@@ -264,8 +266,8 @@ TEST_F(Commands, AnalysisThatRunsOutOfMemoryKeepsTheLastSpectraAndSaysSo) {
     const int rows = window.Grids()[0]->RowCount();
     ASSERT_EQ(before.size(), 1u);
     window.SetSpectraAnalysis([](SpectraEngine&, const TimeHistory&, const AnalysisSettings&,
-                                 SpectraStore&,
-                                 char) -> SpectraOutcome { throw std::bad_alloc(); });
+                                 SpectraStore&, char,
+                                 SpectraProgress*) -> SpectraOutcome { throw std::bad_alloc(); });
     SetDamping({"2", "5"});
     Button("btn11")->click();
     EXPECT_EQ(platform.Texts("Warning"),
@@ -273,6 +275,104 @@ TEST_F(Commands, AnalysisThatRunsOutOfMemoryKeepsTheLastSpectraAndSaysSo) {
     EXPECT_TRUE(platform.Texts("ErrorReport").empty());
     EXPECT_EQ(store.DisplacementCurves, before);
     EXPECT_EQ(window.Grids()[0]->RowCount(), rows);
+
+    // The same when the analysis runs on a worker behind the progress dialog:
+    // what it throws reaches the command.
+    window.SetLongAnalysisWork(0);
+    Button("btn11")->click();
+    EXPECT_EQ(platform.Texts("RunWithProgress").size(), 1u);
+    EXPECT_EQ(platform.Texts("Warning"),
+              (std::vector<QString>{"Not enough memory to analyse A.txt",
+                                    "Not enough memory to analyse A.txt"}));
+    EXPECT_EQ(store.DisplacementCurves, before);
+}
+
+// Every table of the store, in stored order.
+std::vector<std::vector<DOUBLEVECTOR>> Tables(const SpectraStore& s) {
+    return {s.DisplacementCurves, s.VelocityCurves, s.PseudoVelocityCurves, s.AccelerationCurves,
+            s.PseudoAccelerationCurves};
+}
+
+TEST_F(Commands, ALongAnalysisRunsBehindTheProgressDialogWithTheSameResults) {
+    Import({"A.txt"});
+    SetDamping({"2", "5", "10"});
+    Button("btn11")->click();
+    ASSERT_TRUE(platform.Texts("RunWithProgress").empty());
+    const SpectraStore direct = store;
+    ClearSpectra(store);
+
+    window.SetLongAnalysisWork(0); // every analysis is long
+    Button("btn11")->click();
+    EXPECT_EQ(platform.Texts("RunWithProgress"), (std::vector<QString>{"Analyzing A.txt ..."}));
+    EXPECT_EQ(store.DampingRatios, direct.DampingRatios);
+    EXPECT_EQ(store.Periods, direct.Periods);
+    EXPECT_EQ(Tables(store), Tables(direct));
+    EXPECT_TRUE(platform.Boxes().empty());
+    EXPECT_EQ(window.Grids()[0]->RowCount(), 302);
+    for (std::size_t i = 0; i < platform.percents.size(); ++i) {
+        EXPECT_GE(platform.percents[i], i > 0 ? platform.percents[i - 1] : 0);
+        EXPECT_LE(platform.percents[i], 100);
+    }
+}
+
+// Settings that pass every check but ask for about 6 x 10^9 sub-steps per ratio
+// on 2,000 samples: seconds to minutes.
+void AskForHours(AnalysisSettings& settings) {
+    settings.MaxDtOverT = 1e-6; // 500,001 sub-steps per record step at 0.02 s
+}
+
+// "Cancel" in the progress dialog, at once or once the analysis has begun: the
+// store, the chart, the tables and the lists stay as they were, and nothing is
+// said.
+TEST_F(Commands, ACancelledAnalysisKeepsTheLastSpectraAndTheLists) {
+    for (int polls : {0, 3}) {
+        SCOPED_TRACE(polls);
+        Import({"A.txt", "B.txt"}, 2000);
+        Button("btn11")->click();
+        const SpectraStore before = store;
+        const int rows = window.Grids()[0]->RowCount();
+        const QString firstCell = window.Grids()[0]->Cell(1, 5);
+        const int points = window.Chart()->Series(0)->count();
+
+        AskForHours(window.workspace().AnalysisSettings);
+        Find<QComboBox>("cbb4")->setCurrentIndex(1);
+        SetDamping({"5", "10"});
+        platform.cancelAfterPolls = polls;
+        Button("btn11")->click();
+        EXPECT_EQ(platform.Texts("RunWithProgress"), (std::vector<QString>{"Analyzing B.txt ..."}));
+        EXPECT_TRUE(platform.Boxes().empty());
+        EXPECT_EQ(store.DampingRatios, before.DampingRatios);
+        EXPECT_EQ(store.Periods, before.Periods);
+        EXPECT_EQ(store.Frequencies, before.Frequencies);
+        EXPECT_EQ(Tables(store), Tables(before));
+        EXPECT_EQ(window.Grids()[0]->RowCount(), rows);
+        EXPECT_EQ(window.Grids()[0]->Cell(1, 5), firstCell);
+        EXPECT_EQ(window.Chart()->Series(0)->count(), points);
+        EXPECT_EQ(Text("edt14"), "2");
+        EXPECT_EQ(List("lst3")->count(), 2);
+        EXPECT_EQ(Find<QComboBox>("cbb4")->count(), 2);
+
+        window.ClearData();
+        window.workspace().AnalysisSettings = AnalysisSettings{};
+        platform.calls.clear();
+    }
+}
+
+TEST_F(Commands, ACancelledSpectraExportWritesNothingMoreAndSaysHowMany) {
+    Import({"A.txt", "B.txt"}, 2000);
+    AskForHours(window.workspace().AnalysisSettings);
+    Check("lst3", {0, 1});
+    const fs::path out = folder / "rs";
+    fs::create_directories(out);
+    platform.folderAnswers.push_back(QString::fromStdString(out.string()));
+    platform.cancelAfterPolls = 2;
+    Button("btnExportSpectra")->click();
+    EXPECT_EQ(platform.Texts("RunWithProgress"),
+              (std::vector<QString>{"Writing the spectra reports ..."}));
+    EXPECT_EQ(platform.Texts("Information"),
+              (std::vector<QString>{"Cancelled: 0 of 2 reports were written."}));
+    EXPECT_TRUE(platform.Texts("Warning").empty());
+    EXPECT_TRUE(fs::is_empty(out));
 }
 
 TEST_F(Commands, AnalysisWithNothingChosenDoesNothing) {

@@ -1,6 +1,7 @@
 // Runs the built vorsen-cli (the one named by VORSEN_CLI, else the one this
 // test was built with) on files written into a temporary folder, and checks
 // exit codes, messages and the reports.
+#include "cli/CommandLine.h"
 #include "export/ReportHeader.h"
 #include "export/SpectraReport.h"
 #include "export/TimeHistoryReport.h"
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -25,6 +27,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -35,6 +38,8 @@ namespace {
 
 // Where the program's standard output goes.
 enum class Output { File, ClosedPipe, Full };
+// Where its standard error goes.
+enum class ErrorOutput { File, Terminal };
 
 struct RunResult {
     int exitCode = -1; // -1 when a signal ended the program
@@ -135,10 +140,22 @@ protected:
     // going to `output`, its address space limited to `addressSpace` bytes (0: no limit).
     // `whileRunning`, when given, is called with the program's process id as soon as it runs.
     RunResult Run(const std::vector<std::string>& args, Output output = Output::File,
-                  rlim_t addressSpace = 0,
+                  rlim_t addressSpace = 0, ErrorOutput errorOutput = ErrorOutput::File,
                   const std::function<void(pid_t)>& whileRunning = {}) const {
         const std::string outPath = Path(".stdout");
         const std::string errPath = Path(".stderr");
+        // A terminal: the program writes to the pseudo-terminal's slave end and
+        // this test reads its master end.
+        int terminal = -1;
+        std::string terminalName;
+        if (errorOutput == ErrorOutput::Terminal) {
+            terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
+            if (terminal < 0 || ::grantpt(terminal) != 0 || ::unlockpt(terminal) != 0) {
+                ADD_FAILURE() << "no pseudo-terminal";
+                return {};
+            }
+            terminalName = ::ptsname(terminal);
+        }
         int pipeEnds[2] = {-1, -1};
         if (output == Output::ClosedPipe && ::pipe(pipeEnds) != 0) {
             ADD_FAILURE() << "no pipe";
@@ -164,7 +181,9 @@ protected:
             } else {
                 out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             }
-            const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int err = terminal >= 0
+                                ? ::open(terminalName.c_str(), O_WRONLY | O_NOCTTY)
+                                : ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             ::dup2(out, 1);
             ::dup2(err, 2);
             std::vector<char*> argv;
@@ -185,11 +204,37 @@ protected:
         }
         RunResult result;
         int status = 0;
-        ::waitpid(child, &status, 0);
+        if (terminal >= 0) {
+            // Read as it comes (the terminal's buffer is small), and what is
+            // left once the program has ended. The slave end stays open here,
+            // so that the master end never reads as hung up.
+            const int slave = ::open(terminalName.c_str(), O_RDWR | O_NOCTTY);
+            auto drain = [&](int timeout) {
+                pollfd ready{terminal, POLLIN, 0};
+                char buffer[4096];
+                while (::poll(&ready, 1, timeout) == 1 && (ready.revents & POLLIN) != 0) {
+                    const ssize_t got = ::read(terminal, buffer, sizeof buffer);
+                    if (got <= 0) {
+                        return;
+                    }
+                    result.err.append(buffer, static_cast<std::size_t>(got));
+                }
+            };
+            while (::waitpid(child, &status, WNOHANG) == 0) {
+                drain(10);
+            }
+            drain(0);
+            ::close(slave);
+            ::close(terminal);
+        } else {
+            ::waitpid(child, &status, 0);
+        }
         result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
         result.out = ReadFile(outPath);
-        result.err = ReadFile(errPath);
+        if (terminal < 0) {
+            result.err = ReadFile(errPath);
+        }
         fs::remove(outPath);
         fs::remove(errPath);
         return result;
@@ -297,6 +342,18 @@ INSTANTIATE_TEST_SUITE_P(
         BadOptionCase{"threadsOfTh",
                       {"th", "--threads", "2", "EQ1.txt"},
                       "option --threads does not apply to th"},
+        BadOptionCase{"maxWorkNotANumber",
+                      {"rs", "--max-work", "many", "EQ1.txt"},
+                      "--max-work takes a whole number of sub-steps (0 = no limit), not \"many\""},
+        BadOptionCase{"maxWorkNegative",
+                      {"rs", "--max-work=-1", "EQ1.txt"},
+                      "--max-work takes a whole number of sub-steps (0 = no limit), not \"-1\""},
+        BadOptionCase{"maxWorkAbove64Bits",
+                      {"rs", "--max-work", "18446744073709551616", "EQ1.txt"},
+                      "--max-work takes a whole number of sub-steps"},
+        BadOptionCase{"maxWorkOfTh",
+                      {"th", "--max-work", "5", "EQ1.txt"},
+                      "option --max-work does not apply to th"},
         BadOptionCase{"newmarkBetaZero",
                       {"rs", "--method", "newmark", "--beta", "0", "EQ1.txt"},
                       "Newmark's Beta must not be zero!"}),
@@ -459,6 +516,134 @@ TEST_F(CliTest, AFailingFileDoesNotStopTheOthers) {
     // Progress for more than one file.
     EXPECT_NE(run.err.find("[1/4] A.txt\n"), std::string::npos);
     EXPECT_NE(run.err.find("[4/4] C.txt\n"), std::string::npos);
+}
+
+// The work limit: a record whose analysis would take more sub-steps than
+// --max-work allows is refused before anything is computed, with the count, the
+// time expected and the option; at the limit or without one it is reported.
+struct WorkLimitCase {
+    const char* label;
+    int samples;
+    std::vector<std::string> settings; // options of the analysis
+    enum Limit { Default, BelowEstimate, Estimate, None } limit;
+    bool refused;
+};
+
+class CliWorkLimit : public CliTest, public ::testing::WithParamInterface<WorkLimitCase> {};
+
+TEST_P(CliWorkLimit, RefusesAboveTheLimitOnly) {
+    const WorkLimitCase& c = GetParam();
+    WriteMotion("EQ1.txt", c.samples);
+    // The count the program makes, from the same settings.
+    AnalysisSettings settings;
+    DOUBLEVECTOR ratios{0.05};
+    for (std::size_t i = 0; i + 1 < c.settings.size(); i += 2) {
+        const double value = std::atof(c.settings[i + 1].c_str());
+        if (c.settings[i] == "--max-dt-over-t") {
+            settings.MaxDtOverT = value;
+        } else if (c.settings[i] == "--period-step") {
+            settings.PeriodStep = value;
+        } else if (c.settings[i] == "--damping") {
+            ratios.assign(9, 0.0); // nine distinct values, as the cases give them
+            for (int j = 0; j < 9; ++j) {
+                ratios[static_cast<std::size_t>(j)] = (j + 1) / 100.0;
+            }
+        }
+    }
+    TimeHistory record("EQ1.txt", 0.01);
+    for (int i = 0; i < c.samples; ++i) {
+        record.AddAcceleration(0);
+    }
+    DOUBLEVECTOR periods;
+    DOUBLEVECTOR frequencies;
+    BuildPeriodGrid(periods, frequencies, settings.MinPeriod, settings.MaxPeriod,
+                    settings.PeriodStep);
+    const std::uint64_t work =
+        SpectraWork(MakeSpectraInput(record, settings), ratios.size(), periods);
+
+    std::vector<std::string> args{"rs", "EQ1.txt"};
+    args.insert(args.end(), c.settings.begin(), c.settings.end());
+    if (c.limit == WorkLimitCase::BelowEstimate) {
+        args.push_back("--max-work=" + std::to_string(work - 1));
+    } else if (c.limit == WorkLimitCase::Estimate) {
+        args.push_back("--max-work=" + std::to_string(work));
+    } else if (c.limit == WorkLimitCase::None) {
+        args.push_back("--max-work=0");
+    }
+    const RunResult run = Run(args);
+    if (!c.refused) {
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(Reports(), std::vector<std::string>{"EQ1_RS.csv"});
+        return;
+    }
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(Reports().empty());
+    const std::string limit = c.limit == WorkLimitCase::Default ? std::to_string(DefaultMaxWork)
+                                                                : std::to_string(work - 1);
+    EXPECT_EQ(run.err.rfind("FILE: EQ1.txt, the analysis would take " + std::to_string(work) +
+                                " sub-steps (",
+                            0),
+              0u)
+        << run.err;
+    EXPECT_NE(run.err.find(" thread"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("), more than --max-work allows (" + limit + "): --max-work " +
+                           std::to_string(work) + " runs it, --max-work 0 sets no limit\n"),
+              std::string::npos)
+        << run.err;
+}
+
+const std::vector<std::string> HoursOfWork{"--damping", "1,2,3,4,5,6,7,8,9", "--period-step",
+                                           "0.00006",   "--max-dt-over-t",   "5.1e-7"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliWorkLimit,
+    ::testing::Values(
+        // About 3 x 10^13 sub-steps: hours, refused at once by the default limit.
+        WorkLimitCase{"hoursAtTheDefaultLimit", 2000, HoursOfWork, WorkLimitCase::Default, true},
+        WorkLimitCase{"defaultsWithinTheDefaultLimit", 2000, {}, WorkLimitCase::Default, false},
+        WorkLimitCase{"oneAboveTheLimit", 50, {}, WorkLimitCase::BelowEstimate, true},
+        WorkLimitCase{"atTheLimit", 50, {}, WorkLimitCase::Estimate, false},
+        WorkLimitCase{"noLimit", 50, {"--max-dt-over-t", "0.001"}, WorkLimitCase::None, false}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(CliTest, ARecordAboveTheWorkLimitFailsThatFileAndTheBatchGoesOn) {
+    WriteMotion("long.txt", 2000);
+    WriteMotion("short.txt", 50);
+    const RunResult run = Run({"rs", "long.txt", "short.txt", "--max-work", "100000"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(Reports(), std::vector<std::string>{"short_RS.csv"});
+    EXPECT_EQ(run.out, "./short_RS.csv\n");
+    EXPECT_NE(run.err.find("FILE: long.txt, the analysis would take "), std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("1 of 2 files reported\n"), std::string::npos) << run.err;
+}
+
+// An analysis expected to last more than a few seconds shows "Analysis: N %"
+// on standard error when that is a terminal, and nothing when it is a file;
+// standard output and the report are the same bytes either way.
+TEST_F(CliTest, ALongAnalysisShowsItsProgressOnATerminalOnly) {
+    WriteMotion("EQ1.txt", 2000);
+    // About 1.9 x 10^9 sub-steps on one thread: about 4 s at the rate the
+    // program assumes (above its 3 s), although it takes less here.
+    const std::vector<std::string> args{
+        "rs",           "EQ1.txt", "--threads",       "1",      "--damping", "1,2,3,4,5,6,7,8,9",
+        "--min-period", "0.1",     "--max-dt-over-t", "0.00002"};
+    const RunResult onTerminal = Run(args, Output::File, 0, ErrorOutput::Terminal);
+    EXPECT_EQ(onTerminal.exitCode, 0) << onTerminal.err;
+    EXPECT_EQ(onTerminal.out, "./EQ1_RS.csv\n");
+    EXPECT_EQ(onTerminal.err.rfind("\rAnalysis: ", 0), 0u) << onTerminal.err;
+    // The terminal turns the final "\n" into "\r\n".
+    EXPECT_NE(onTerminal.err.find("\rAnalysis: 100 %\r\n"), std::string::npos) << onTerminal.err;
+    const std::string report = ReadFile(Path("EQ1_RS.csv"));
+    fs::remove(Path("EQ1_RS.csv"));
+
+    const RunResult onFile = Run(args);
+    EXPECT_EQ(onFile.exitCode, 0) << onFile.err;
+    EXPECT_EQ(onFile.err, "");
+    EXPECT_EQ(onFile.out, onTerminal.out);
+    EXPECT_EQ(ReadFile(Path("EQ1_RS.csv")), report);
 }
 
 TEST_F(CliTest, OneFileShowsNoProgress) {
@@ -714,8 +899,8 @@ class CliInterrupted : public CliTest, public ::testing::WithParamInterface<Inte
 TEST_P(CliInterrupted, LeavesNoTemporaryAndTheOldReport) {
     WriteHugeMotion("huge.txt");
     Write("huge_TH.csv", "old report\r\n");
-    const RunResult run =
-        Run({"th", "huge.txt"}, Output::File, 0, SignalWhileWriting(GetParam().signal));
+    const RunResult run = Run({"th", "huge.txt"}, Output::File, 0, ErrorOutput::File,
+                              SignalWhileWriting(GetParam().signal));
     EXPECT_EQ(run.signal, GetParam().signal) << run.err;
     EXPECT_EQ(Temporaries(), std::vector<std::string>{});
     EXPECT_EQ(ReadFile(Path("huge_TH.csv")), "old report\r\n");
@@ -731,7 +916,8 @@ INSTANTIATE_TEST_SUITE_P(Signals, CliInterrupted,
 // writes into the folder, which removes it as its process no longer exists.
 TEST_F(CliTest, TheNextRunRemovesTheTemporaryOfAKilledRun) {
     WriteHugeMotion("huge.txt");
-    const RunResult killed = Run({"th", "huge.txt"}, Output::File, 0, SignalWhileWriting(SIGKILL));
+    const RunResult killed =
+        Run({"th", "huge.txt"}, Output::File, 0, ErrorOutput::File, SignalWhileWriting(SIGKILL));
     ASSERT_EQ(killed.signal, SIGKILL);
     ASSERT_EQ(Temporaries().size(), 1u);
     WriteMotion("A.txt", 80);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -100,3 +101,42 @@ TEST(CommandLine, EveryOptionOfTheTableIsListedAndTaken) {
 }
 
 } // namespace
+
+TEST(CommandLine, MaxWorkIsReadAsAWholeNumberOfSubSteps) {
+    struct Case {
+        const char* value; // nullptr: not given
+        std::uint64_t limit;
+    };
+    for (const Case& c : {Case{nullptr, DefaultMaxWork}, Case{"0", 0}, Case{"1", 1},
+                          Case{"18446744073709551615", UINT64_MAX}}) {
+        Args args{"rs", "a.txt"};
+        if (c.value != nullptr) {
+            args.push_back(std::string("--max-work=") + c.value);
+        }
+        const auto parsed = ParseCommandLine(args);
+        ASSERT_TRUE(std::holds_alternative<CliJob>(parsed)) << (c.value ? c.value : "default");
+        EXPECT_EQ(std::get<CliJob>(parsed).MaxWork, c.limit);
+    }
+    // A minute on one thread at the rate the estimates assume.
+    EXPECT_EQ(DefaultMaxWork, 30'000'000'000u);
+}
+
+// The time of a refusal: the largest unit reached, tenths below 10 of it,
+// always with '.'.
+TEST(ApproximateDuration, NamesTheLargestUnitReached) {
+    const auto rate = static_cast<std::uint64_t>(EstimatedSubStepsPerSecond);
+    struct Case {
+        std::uint64_t work;
+        unsigned threads;
+        const char* text;
+    };
+    for (const Case& c : {Case{0, 1, "less than 1 s"}, Case{rate / 2, 1, "less than 1 s"},
+                          Case{rate, 1, "about 1 s"}, Case{59 * rate, 1, "about 59 s"},
+                          Case{90 * rate, 1, "about 1.5 min"}, Case{90 * rate, 2, "about 45 s"},
+                          Case{3600 * 5 * rate + 1800 * rate, 1, "about 5.5 h"},
+                          Case{3600 * 30 * rate, 1, "about 1.3 days"},
+                          Case{3600 * 24 * 400 * rate, 1, "about 400 days"},
+                          Case{UINT64_MAX, 2, "about 213504 days"}}) {
+        EXPECT_EQ(ApproximateDuration(c.work, c.threads), c.text) << c.work;
+    }
+}

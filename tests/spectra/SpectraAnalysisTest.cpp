@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -285,6 +286,64 @@ TEST_F(Analysis, RefusedAnalysisLeavesTheStoreAsItWas) {
     EXPECT_EQ(store.DampingRatios, (DOUBLEVECTOR{0.2, -1.5}));
     EXPECT_EQ(store.Periods, (DOUBLEVECTOR{0, 1}));
     EXPECT_EQ(store.DisplacementCurves, (std::vector<DOUBLEVECTOR>{{0, 7}}));
+}
+
+// The estimate of an analysis from the ratios as read is the work the analysis
+// then does: the grid of the settings and the distinct ratios only.
+TEST_F(Analysis, EstimateIsTheWorkTheAnalysisDoes) {
+    const auto record = WaveRecord(500);
+    settings.MaxDtOverT = 0.005;
+    for (int method : {0, 1}) {
+        settings.Method = method;
+        SpectraStore store;
+        ASSERT_FALSE(ReadDampingRatios(store.DampingRatios, {"20", "5", "20", "2"}, 4));
+        const std::uint64_t estimate = EstimateAnalysisWork(*record, settings, store.DampingRatios);
+        SpectraProgress progress;
+        ASSERT_FALSE(AnalyzeIntoStore(engine, *record, settings, store, '.', &progress).Refusal);
+        EXPECT_EQ(progress.Done(), estimate);
+        EXPECT_EQ(estimate, SpectraWork(MakeSpectraInput(*record, settings), 3, store.Periods));
+    }
+    // Inputs refused before computing take no work.
+    settings.NewmarkBeta = 0;
+    EXPECT_EQ(EstimateAnalysisWork(*record, settings, {0.05}), 0u);
+    settings.NewmarkBeta = 0.25;
+    TimeHistory still("still.txt", 0);
+    still.AddAcceleration(0.1);
+    still.AddAcceleration(0.2);
+    EXPECT_EQ(EstimateAnalysisWork(still, settings, {0.05}), 0u);
+}
+
+// A cancelled analysis is a refusal that says so: the store keeps the last
+// analysis (and the ratios as read), the curves stay empty.
+TEST_F(Analysis, CancelledAnalysisLeavesTheStoreAsItWas) {
+    const auto record = WaveRecord(300);
+    SpectraStore store;
+    ASSERT_FALSE(ReadDampingRatios(store.DampingRatios, {"5"}, 1));
+    ASSERT_FALSE(AnalyzeIntoStore(engine, *record, settings, store).Refusal);
+    const SpectraStore before = store;
+
+    store.DampingRatios = {0.2, 0.02};
+    SpectraProgress progress;
+    progress.RequestCancel();
+    const SpectraOutcome outcome =
+        AnalyzeIntoStore(engine, *record, settings, store, '.', &progress);
+    EXPECT_TRUE(outcome.Cancelled);
+    EXPECT_EQ(outcome.Refusal, std::optional<std::string>(CancelledAnalysisText));
+    EXPECT_EQ(store.DampingRatios, (DOUBLEVECTOR{0.2, 0.02}));
+    EXPECT_EQ(store.Periods, before.Periods);
+    EXPECT_EQ(store.Frequencies, before.Frequencies);
+    for (SpectrumQuantity q : {SpectrumQuantity::Displacement, SpectrumQuantity::Velocity,
+                               SpectrumQuantity::Acceleration, SpectrumQuantity::PseudoVelocity,
+                               SpectrumQuantity::PseudoAcceleration}) {
+        EXPECT_EQ(store.Curves(q), before.Curves(q));
+    }
+    const DOUBLEVECTOR periods = DefaultPeriods();
+    SpectraProgress cancelled;
+    cancelled.RequestCancel();
+    EXPECT_TRUE(
+        ComputeSpectraCurves(engine, *record, settings, {0.05}, periods, curves, '.', &cancelled)
+            .Cancelled);
+    EXPECT_TRUE(curves.SD.empty());
 }
 
 } // namespace

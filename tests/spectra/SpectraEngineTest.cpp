@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -71,9 +74,20 @@ std::vector<VectorPath> SupportedPaths() {
     return paths;
 }
 
+// Every supported path, once without a progress and once with one.
+std::vector<std::pair<VectorPath, bool>> PathsWithAndWithoutProgress() {
+    std::vector<std::pair<VectorPath, bool>> runs;
+    for (VectorPath path : SupportedPaths()) {
+        runs.emplace_back(path, false);
+        runs.emplace_back(path, true);
+    }
+    return runs;
+}
+
 // The engine against the one-oscillator solver, pair by pair, bit for bit: for
 // 1 and 2 threads, every vector path this processor runs, both methods, and a
-// corrected record (whose corrected series drives the oscillators).
+// corrected record (whose corrected series drives the oscillators), with and
+// without a progress, which counts exactly the work SpectraWork foresaw.
 class EngineMatchesSolver : public ::testing::TestWithParam<Grid> {};
 
 TEST_P(EngineMatchesSolver, BitForBitOnEveryPathAndThreadCount) {
@@ -107,10 +121,14 @@ TEST_P(EngineMatchesSolver, BitForBitOnEveryPathAndThreadCount) {
             }
             const SpectraInput input = MakeSpectraInput(*r, settings);
             for (SpectraEngine* engine : {&oneThread, &twoThreads}) {
-                for (VectorPath path : SupportedPaths()) {
+                for (const auto& [path, watched] : PathsWithAndWithoutProgress()) {
                     ASSERT_TRUE(engine->SetVectorPath(path));
                     std::vector<std::vector<PeakResponse>> peaks;
-                    ASSERT_TRUE(engine->Compute(input, grid.ratios, grid.periods, peaks));
+                    SpectraProgress progress;
+                    ASSERT_TRUE(engine->Compute(input, grid.ratios, grid.periods, peaks,
+                                                watched ? &progress : nullptr));
+                    EXPECT_EQ(progress.Done(),
+                              watched ? SpectraWork(input, grid.ratios.size(), grid.periods) : 0u);
                     ASSERT_EQ(peaks.size(), grid.ratios.size());
                     for (std::size_t j = 0; j < grid.ratios.size(); ++j) {
                         ASSERT_EQ(peaks[j].size(), grid.periods.size());
@@ -123,7 +141,8 @@ TEST_P(EngineMatchesSolver, BitForBitOnEveryPathAndThreadCount) {
                                               SameBits(got.SV, want.SV) &&
                                               SameBits(got.SA, want.SA);
                             EXPECT_TRUE(same)
-                                << m.name << " " << VectorPathName(path) << " threads "
+                                << m.name << " " << VectorPathName(path)
+                                << (watched ? " with progress" : "") << " threads "
                                 << engine->ThreadCount() << " ratio " << grid.ratios[j]
                                 << " period " << grid.periods[i] << ": " << got.SD << " " << got.SV
                                 << " " << got.SA << " vs " << want.SD << " " << want.SV << " "
@@ -146,6 +165,87 @@ INSTANTIATE_TEST_SUITE_P(Grids, EngineMatchesSolver,
                          [](const ::testing::TestParamInfo<Grid>& info) {
                              return info.param.name;
                          });
+
+// SpectraWork against a count by hand: n = truncation of dt / (T maxDtOverT) + 1
+// sub-steps per record step, N - 1 record steps, once per damping ratio; no
+// oscillator at period 0 nor at a period too short to be integrated.
+TEST(SpectraWork, IsTheSubStepsOfEveryOscillator) {
+    const auto record = MotionRecord(300, 0.01);
+    AnalysisSettings settings; // max dt/T 0.02
+    const SpectraInput input = MakeSpectraInput(*record, settings);
+    // n = 2 at 0.5 s, 51 at 0.01 s, 1 at 5 s; 1e-12 s gives no count.
+    const DOUBLEVECTOR periods{0.0, 0.5, 0.01, 5.0, 1e-12};
+    EXPECT_EQ(SpectraWork(input, 3, periods), 3u * 299u * (2u + 51u + 1u));
+    EXPECT_EQ(SpectraWork(input, 0, periods), 0u);
+    EXPECT_EQ(SpectraWork(input, 3, DOUBLEVECTOR{0.0}), 0u);
+    // Too much to count saturates rather than wrapping round.
+    EXPECT_EQ(SpectraWork(input, SIZE_MAX, periods), UINT64_MAX);
+    // One sample or none: no record step to integrate.
+    const auto one = MotionRecord(1, 0.01);
+    EXPECT_EQ(SpectraWork(MakeSpectraInput(*one, settings), 3, periods), 0u);
+    SpectraInput none = input;
+    none.Series = nullptr;
+    EXPECT_EQ(SpectraWork(none, 3, periods), 0u);
+}
+
+// A cancelled run stops long before its end, at 1 or 2 threads; the engine
+// then computes the next run as if nothing had happened.
+TEST(SpectraEngine, CancellingStopsTheRunAndTheNextRunIsWhole) {
+    const auto record = MotionRecord(2000, 0.01);
+    AnalysisSettings settings;
+    settings.MaxDtOverT = 1e-6; // about 10^10 sub-steps: many seconds
+    const SpectraInput slow = MakeSpectraInput(*record, settings);
+    const DOUBLEVECTOR ratios{0.02, 0.05, 0.1};
+    DOUBLEVECTOR periods;
+    DOUBLEVECTOR frequencies;
+    BuildPeriodGrid(periods, frequencies, 0.02, 0.2, 0.02);
+    const std::uint64_t work = SpectraWork(slow, ratios.size(), periods);
+    ASSERT_GT(work, 5'000'000'000u);
+
+    const Grid grid = ShortPeriodGrid();
+    const SpectraInput quick = MakeSpectraInput(*record, AnalysisSettings{});
+    std::vector<std::vector<PeakResponse>> expected;
+    ASSERT_TRUE(SpectraEngine(1).Compute(quick, grid.ratios, grid.periods, expected));
+
+    for (unsigned threads : {1u, 2u}) {
+        SpectraEngine engine(threads);
+        std::vector<std::vector<PeakResponse>> peaks;
+        {
+            // Cancelled before it starts: nothing is integrated.
+            SpectraProgress progress;
+            progress.RequestCancel();
+            ASSERT_TRUE(engine.Compute(slow, ratios, periods, peaks, &progress));
+            EXPECT_EQ(progress.Done(), 0u);
+        }
+        {
+            // Cancelled once it has begun: it stops within a few blocks.
+            SpectraProgress progress;
+            std::thread watcher([&progress] {
+                while (progress.Done() == 0) {
+                    std::this_thread::yield();
+                }
+                progress.RequestCancel();
+            });
+            ASSERT_TRUE(engine.Compute(slow, ratios, periods, peaks, &progress));
+            watcher.join();
+            EXPECT_GT(progress.Done(), 0u);
+            EXPECT_LT(progress.Done(), work / 10) << threads << " threads";
+        }
+        SpectraProgress progress;
+        ASSERT_TRUE(engine.Compute(quick, grid.ratios, grid.periods, peaks, &progress));
+        EXPECT_EQ(progress.Done(), SpectraWork(quick, grid.ratios.size(), grid.periods));
+        ASSERT_EQ(peaks.size(), expected.size());
+        for (std::size_t j = 0; j < peaks.size(); ++j) {
+            for (std::size_t i = 1; i < grid.periods.size(); ++i) {
+                EXPECT_TRUE(SameBits(peaks[j][i].SD, expected[j][i].SD) &&
+                            SameBits(peaks[j][i].SV, expected[j][i].SV) &&
+                            SameBits(peaks[j][i].SA, expected[j][i].SA))
+                    << threads << " threads, ratio " << grid.ratios[j] << " period "
+                    << grid.periods[i];
+            }
+        }
+    }
+}
 
 TEST(SpectraEngine, EmptySeriesFailsAndLeavesPeaksAlone) {
     SpectraEngine engine(2);

@@ -7,10 +7,14 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+#include <chrono>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 // A desktop for tests: records every call, answers dialogs from a script.
@@ -33,6 +37,10 @@ public:
     // is dismissed at once, as by its close icon.
     std::function<int(QDialog&)> modalScript;
     std::vector<QString> modalTitles; // window titles of the dialogs run, in order
+    // RunWithProgress presses "Cancel" after this many polls of the percentage,
+    // a millisecond apart (0: before the job starts); -1: never.
+    int cancelAfterPolls = -1;
+    std::vector<int> percents; // every percentage polled, in order
 
     void Warning(const QString& text) override { calls.push_back({"Warning", text}); }
     void Information(const QString& text) override { calls.push_back({"Information", text}); }
@@ -74,6 +82,39 @@ public:
         }
         dialog.reject();
         return QDialog::Rejected;
+    }
+
+    // Runs the job on a worker thread as the desktop does, polling its
+    // percentage every millisecond instead of showing a dialog.
+    void RunWithProgress(const QString& label, const std::function<void()>& job,
+                         const std::function<int()>& percent,
+                         const std::function<void()>& cancel) override {
+        calls.push_back({"RunWithProgress", label});
+        if (cancelAfterPolls == 0) {
+            cancel();
+        }
+        std::atomic<bool> finished{false};
+        std::exception_ptr failure;
+        std::thread worker([&] {
+            try {
+                job();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            finished.store(true);
+        });
+        int polls = 0;
+        while (!finished.load()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            percents.push_back(percent());
+            if (++polls == cancelAfterPolls) {
+                cancel();
+            }
+        }
+        worker.join();
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
     }
 
     // The calls of one kind, in order.
