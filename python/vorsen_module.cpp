@@ -416,7 +416,6 @@ PYBIND11_MODULE(vorsen, module) {
                        "step, with the velocity and displacement integrated from them.")
         .def(py::init(&NewRecord), py::arg("acceleration"), py::arg("dt"), py::arg("name") = "",
              py::kw_only(), py::arg("gravity") = DefaultGravity,
-             "Record(acceleration, dt, name='', *, gravity=980.0)\n\n"
              "A record from a 1-D array of accelerations in g (converted once to float64)\n"
              "at time step dt (s); velocity and displacement are integrated with gravity\n"
              "(cm/s^2).")
@@ -459,7 +458,6 @@ PYBIND11_MODULE(vorsen, module) {
                                "What the file's header says: format, station, component,\n"
                                "event_time, source_units, stated_peak ('' when not stated).")
         .def("corrected", &Corrected, py::arg("method"),
-             "corrected(method) -> Record\n\n"
              "A new record whose acceleration, velocity and displacement are baseline\n"
              "corrected: 'linear' (velocity brought to zero at the end, displacement\n"
              "kept small, rescaled to the peak acceleration) or 'parabolic' (a quadratic\n"
@@ -480,11 +478,8 @@ PYBIND11_MODULE(vorsen, module) {
                py::arg("dt") = py::none(), py::arg("scale") = 1.0, py::arg("skip") = 0,
                py::arg("delimiter") = "comma", py::arg("column") = 1,
                py::arg("gravity") = DefaultGravity,
-               ("read_record(path, format='auto', dt=None, scale=1.0, skip=0,\n"
-                "            delimiter='comma', column=1, gravity=980.0) -> Record\n\n"
-                "Reads the record of a file, as vorsen-cli does. format: one of " +
-                FormatKeys() +
-                "; auto detects a standard format from the\n"
+               ("Reads the record of a file, as vorsen-cli does. format: one of\n" + FormatKeys() +
+                ";\nauto detects a standard format from the "
                 "header and reads anything else as Free Type. A Free Type file is described\n"
                 "by dt (s, default 0.01), scale (file value x scale = g), skip (header lines,\n"
                 "0..100), delimiter ('comma' or 'space') and column (1..100). Samples in\n"
@@ -495,7 +490,6 @@ PYBIND11_MODULE(vorsen, module) {
                py::arg("dt") = py::none(), py::arg("scale") = 1.0, py::arg("skip") = 0,
                py::arg("delimiter") = "comma", py::arg("column") = 1,
                py::arg("gravity") = DefaultGravity,
-               "read_records(path, ...) -> list of Record\n\n"
                "read_record for files that hold several components (GeoNet, COSMOS):\n"
                "one record per component, in the file's order.");
 
@@ -520,9 +514,6 @@ PYBIND11_MODULE(vorsen, module) {
                py::arg("damping") = 0.05, py::arg("method") = "exact",
                py::arg("max_dt_over_t") = 0.02, py::arg("beta") = 0.25, py::arg("gamma") = 0.5,
                py::arg("gravity") = DefaultGravity,
-               "response_spectrum(acceleration_or_record, dt=None, periods=None, damping=0.05,\n"
-               "                  method='exact', max_dt_over_t=0.02, beta=0.25, gamma=0.5,\n"
-               "                  gravity=980.0) -> SpectrumResult\n\n"
                "The response spectra of a Record (its corrected acceleration when corrected)\n"
                "or of a 1-D acceleration array in g with its time step dt (s).\n"
                "periods: oscillator periods (s); None gives the program's grid 0, 0.02, 0.04,\n"
