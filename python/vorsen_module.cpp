@@ -65,10 +65,10 @@ std::string ExactText(double value) {
 }
 
 // `values` as float64 samples: anything numpy holds as integers or reals is
-// converted once; booleans, complex numbers, text and objects are refused, as
-// are other shapes than one dimension, an empty array and values that are not
-// finite numbers.
-DOUBLEVECTOR ReadRealArray(const py::handle& values, const std::string& what) {
+// converted once (float64 C-contiguous arrays are read where they are);
+// booleans, complex numbers, text and objects are refused, as are other shapes
+// than one dimension, an empty array and values that are not finite numbers.
+py::array_t<double> RealArray(const py::handle& values, const std::string& what) {
     const py::array array = py::module_::import("numpy").attr("asarray")(values);
     const char kind = array.dtype().kind();
     if (kind != 'f' && kind != 'i' && kind != 'u') {
@@ -79,24 +79,40 @@ DOUBLEVECTOR ReadRealArray(const py::handle& values, const std::string& what) {
         Refuse(what + " must be a one-dimensional array, not one of shape " +
                py::str(array.attr("shape")).cast<std::string>());
     }
-    const auto doubles =
-        py::array_t<double, py::array::c_style | py::array::forcecast>::ensure(array);
+    auto doubles = py::array_t<double, py::array::c_style | py::array::forcecast>::ensure(array);
     if (!doubles) {
         Refuse(what + " cannot be converted to float64");
     }
-    const std::size_t count = static_cast<std::size_t>(doubles.size());
-    if (count == 0) {
+    if (doubles.size() == 0) {
         Refuse(what + " is empty");
     }
     const double* data = doubles.data();
-    DOUBLEVECTOR series(data, data + count);
-    for (std::size_t i = 0; i < count; ++i) {
-        if (!std::isfinite(series[i])) {
-            Refuse(what + " holds a value that is not a finite number: " + ExactText(series[i]) +
+    for (py::ssize_t i = 0; i < doubles.size(); ++i) {
+        if (!std::isfinite(data[i])) {
+            Refuse(what + " holds a value that is not a finite number: " + ExactText(data[i]) +
                    " at index " + std::to_string(i));
         }
     }
-    return series;
+    return doubles;
+}
+
+DOUBLEVECTOR ReadRealArray(const py::handle& values, const std::string& what) {
+    const py::array_t<double> array = RealArray(values, what);
+    return DOUBLEVECTOR(array.data(), array.data() + array.size());
+}
+
+// The record of an acceleration array (g), not integrated: its samples go
+// straight from numpy's memory into the record.
+std::unique_ptr<TimeHistory> ReadAccelerationRecord(const py::handle& values, double dt,
+                                                    std::string name) {
+    const py::array_t<double> array = RealArray(values, "acceleration");
+    auto history = std::make_unique<TimeHistory>(std::move(name), dt);
+    history->GetAcceleration().reserve(static_cast<std::size_t>(array.size()));
+    const double* data = array.data();
+    for (py::ssize_t i = 0; i < array.size(); ++i) {
+        history->AddAcceleration(data[i]);
+    }
+    return history;
 }
 
 void CheckTimeStep(double dt) {
@@ -137,21 +153,18 @@ struct Record {
     bool Corrected() const { return History->IsCorrected(); }
 };
 
-// The record of a series in g: integrated with `gravity` into velocity and
-// displacement, as an import does.
-Record MakeArrayRecord(const DOUBLEVECTOR& acceleration, double dt, std::string name,
-                       double gravity) {
-    std::shared_ptr<TimeHistory> history = MakeRecord(std::move(name), dt, acceleration, {});
+// A record integrated with `gravity` into velocity and displacement, as an
+// import does.
+Record IntegratedRecord(std::unique_ptr<TimeHistory> history, double gravity) {
     IntegrateRecord(*history, gravity, false);
     history->SetIntegrated(true);
-    return Record{std::move(history), gravity};
+    return Record{std::shared_ptr<const TimeHistory>(std::move(history)), gravity};
 }
 
 Record NewRecord(const py::handle& acceleration, double dt, std::string name, double gravity) {
     CheckTimeStep(dt);
     CheckGravity(gravity);
-    DOUBLEVECTOR series = ReadRealArray(acceleration, "acceleration");
-    return MakeArrayRecord(series, dt, std::move(name), gravity);
+    return IntegratedRecord(ReadAccelerationRecord(acceleration, dt, std::move(name)), gravity);
 }
 
 Record Corrected(const Record& record, const std::string& method) {
@@ -164,7 +177,8 @@ Record Corrected(const Record& record, const std::string& method) {
         Refuse("method takes linear or parabolic, not \"" + method + "\"");
     }
     const TimeHistory& from = *record.History;
-    auto history = MakeRecord(from.GetName(), from.GetDt(), from.GetAcceleration(), from.GetInfo());
+    std::unique_ptr<TimeHistory> history =
+        MakeRecord(from.GetName(), from.GetDt(), from.GetAcceleration(), from.GetInfo());
     IntegrateRecord(*history, record.Gravity, false);
     history->SetIntegrated(true);
     if (ApplyBaselineCorrection(*history, record.Gravity, choice) == BaselineOutcome::Failed) {
@@ -339,7 +353,8 @@ SpectrumResult ResponseSpectrum(const py::object& motion, const std::optional<do
             Refuse("dt (s) is needed with an acceleration array");
         }
         CheckTimeStep(*dt);
-        made = MakeArrayRecord(ReadRealArray(motion, "acceleration"), *dt, "", DefaultGravity);
+        // The spectra need no velocity or displacement: not integrated.
+        made = Record{ReadAccelerationRecord(motion, *dt, ""), DefaultGravity};
         record = &*made;
     }
 
