@@ -1,6 +1,7 @@
 """Records read from files and made from arrays, and their baseline correction."""
 
 import gc
+import subprocess
 
 import numpy as np
 import pytest
@@ -85,3 +86,29 @@ def test_corrected_record_is_new_and_removes_the_drift(method):
     # Correcting a corrected record starts again from the uncorrected series.
     again = corrected.corrected(method)
     np.testing.assert_array_equal(again.acceleration, corrected.acceleration)
+
+
+def test_a_file_of_several_components_gives_a_record_each(cli, tmp_path):
+    path = SOURCE_DIR / "tests" / "import" / "fixtures" / "20200102_030405_TST1_20.V2A"
+    records = vorsen.read_records(str(path))
+    assert [r.metadata["component"] for r in records] == ["S16W", "S74E", "Up"]
+    assert [r.name for r in records] == [f"20200102_030405_TST1_20-{c}.V2A"
+                                         for c in ("S16W", "S74E", "Up")]
+    with pytest.raises(ValueError, match=r"holds 3 records .*: read them with read_records$"):
+        vorsen.read_record(str(path))
+    # Samples in mm/s² become g by the gravity given.
+    assert records[0].metadata["source_units"] == "mm/s²"
+    heavier = vorsen.read_records(str(path), gravity=981.0)
+    np.testing.assert_allclose(heavier[0].acceleration * 981.0, records[0].acceleration * 980.0,
+                               rtol=1e-15)
+    # Each component's spectra are those of its vorsen-cli report.
+    subprocess.run([cli, "rs", str(path), "--out", str(tmp_path)], check=True,
+                   capture_output=True)
+    for record in records:
+        report = tmp_path / (record.name.rsplit(".", 1)[0] + "_RS.csv")
+        assert report.exists()
+        result = vorsen.response_spectrum(record)
+        text = report.read_text().splitlines()
+        first_row = next(i for i, line in enumerate(text) if line.startswith("Period[sec],")) + 1
+        psa = [float(line.split(",")[5]) for line in text[first_row:] if line]
+        np.testing.assert_allclose(result.psa[0], psa, rtol=0, atol=5.1e-7)
