@@ -10,6 +10,10 @@
 // x_reference = reference time / this benchmark's time (engine rows only; the
 // reference row of the same case runs first). With --benchmark_repetitions=N
 // the "_min" rows give the fastest repetition.
+//
+// Case (c) is (b) with the one damping ratio of 5 %: the work that
+// bench/python_bench.py times through the Python module, which compares its
+// time with this one's.
 
 #include "record/Timeserie.h"
 #include "spectra/AnalysisSettings.h"
@@ -84,8 +88,12 @@ const Case& GetCase(int which) {
     }
     Case c;
     c.record = which == 0 ? SyntheticRecord(4000, 0.01) : SyntheticRecord(40000, 0.005);
-    for (double percent : {2, 5, 7, 10, 15, 20, 25, 30, 40}) {
-        c.ratios.push_back(percent / 100.0);
+    if (which == 2) {
+        c.ratios.push_back(5 / 100.0);
+    } else {
+        for (double percent : {2, 5, 7, 10, 15, 20, 25, 30, 40}) {
+            c.ratios.push_back(percent / 100.0);
+        }
     }
     DOUBLEVECTOR frequencies;
     const AnalysisSettings defaults;
@@ -179,13 +187,18 @@ double Fastest(const std::vector<double>& values) {
     return *std::min_element(values.begin(), values.end());
 }
 
-// Arguments: case (0 = 4,000 samples at 0.01 s, 1 = 40,000 at 0.005 s),
-// method (0 piecewise exact, 1 Newmark), threads (0 = one per core).
+// Arguments: case (0 = 4,000 samples at 0.01 s, 1 = 40,000 at 0.005 s, 2 = the
+// same with one damping ratio), method (0 piecewise exact, 1 Newmark), threads
+// (0 = one per core).
 void Register() {
-    for (int which : {0, 1}) {
+    const char* const caseNames[] = {"a_4000x0.01", "b_40000x0.005", "c_40000x0.005x1damping"};
+    for (int which : {0, 1, 2}) {
         for (int method : {0, 1}) {
-            const std::string name = std::string(which == 0 ? "a_4000x0.01" : "b_40000x0.005") +
-                                     (method == 0 ? "/PiecewiseExact" : "/Newmark");
+            if (which == 2 && method == 1) {
+                continue; // (c) is the piecewise exact method only
+            }
+            const std::string name =
+                std::string(caseNames[which]) + (method == 0 ? "/PiecewiseExact" : "/Newmark");
             benchmark::RegisterBenchmark(("Reference/" + name).c_str(), Reference)
                 ->Args({which, method})
                 ->Unit(benchmark::kMillisecond)

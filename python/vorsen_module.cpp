@@ -1,0 +1,541 @@
+// The Python module `vorsen`: records, baseline correction and response
+// spectra from the same core calls as the desktop program and vorsen-cli, with
+// numpy arrays in and out. Every refusal is a ValueError carrying the text the
+// program shows for it; the program has no such text for the array checks that
+// only a script can fail, so those have their own.
+
+#include "import/FreeFormatReader.h"
+#include "import/RecordFormat.h"
+#include "import/RecordImport.h"
+#include "record/BaselineCorrection.h"
+#include "record/Integration.h"
+#include "record/Timeserie.h"
+#include "spectra/AnalysisSettings.h"
+#include "spectra/DampingAndPeriods.h"
+#include "spectra/SpectraAnalysis.h"
+#include "spectra/SpectraEngine.h"
+
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <unistd.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace py = pybind11;
+
+namespace {
+
+// Gravity of a record made from an array, and the default of every call (cm/s²).
+constexpr double DefaultGravity = 980.0;
+
+// The spectra engine of this process, made on first use and shared by every
+// call (its threads and buffers are kept between analyses; it serves one call
+// at a time). Callers hold the GIL, which keeps this function single-threaded.
+// A child made by fork() has none of its parent's threads, so it gets its own
+// engine; the parent's copy is left alone (destroying it would wait for
+// threads that do not exist in the child).
+SpectraEngine& SharedEngine() {
+    static SpectraEngine* engine = nullptr;
+    static pid_t owner = 0;
+    if (engine == nullptr || owner != getpid()) {
+        engine = new SpectraEngine(); // lives as long as the process
+        owner = getpid();
+    }
+    return *engine;
+}
+
+// A number as its shortest text that reads back to the same bits ("0.05", "inf").
+std::string ExactText(double value) {
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+[[noreturn]] void Refuse(const std::string& message) {
+    throw py::value_error(message);
+}
+
+// `values` as float64 samples: anything numpy holds as integers or reals is
+// converted once (float64 C-contiguous arrays are read where they are);
+// booleans, complex numbers, text and objects are refused, as are other shapes
+// than one dimension, an empty array and values that are not finite numbers.
+py::array_t<double> RealArray(const py::handle& values, const std::string& what) {
+    const py::array array = py::module_::import("numpy").attr("asarray")(values);
+    const char kind = array.dtype().kind();
+    if (kind != 'f' && kind != 'i' && kind != 'u') {
+        Refuse(what + " must hold real numbers, not values of type " +
+               py::str(array.dtype()).cast<std::string>());
+    }
+    if (array.ndim() != 1) {
+        Refuse(what + " must be a one-dimensional array, not one of shape " +
+               py::str(array.attr("shape")).cast<std::string>());
+    }
+    auto doubles = py::array_t<double, py::array::c_style | py::array::forcecast>::ensure(array);
+    if (!doubles) {
+        Refuse(what + " cannot be converted to float64");
+    }
+    if (doubles.size() == 0) {
+        Refuse(what + " is empty");
+    }
+    const double* data = doubles.data();
+    for (py::ssize_t i = 0; i < doubles.size(); ++i) {
+        if (!std::isfinite(data[i])) {
+            Refuse(what + " holds a value that is not a finite number: " + ExactText(data[i]) +
+                   " at index " + std::to_string(i));
+        }
+    }
+    return doubles;
+}
+
+DOUBLEVECTOR ReadRealArray(const py::handle& values, const std::string& what) {
+    const py::array_t<double> array = RealArray(values, what);
+    return DOUBLEVECTOR(array.data(), array.data() + array.size());
+}
+
+// The record of an acceleration array (g), not integrated: its samples go
+// straight from numpy's memory into the record.
+std::unique_ptr<TimeHistory> ReadAccelerationRecord(const py::handle& values, double dt,
+                                                    std::string name) {
+    const py::array_t<double> array = RealArray(values, "acceleration");
+    auto history = std::make_unique<TimeHistory>(std::move(name), dt);
+    history->GetAcceleration().reserve(static_cast<std::size_t>(array.size()));
+    const double* data = array.data();
+    for (py::ssize_t i = 0; i < array.size(); ++i) {
+        history->AddAcceleration(data[i]);
+    }
+    return history;
+}
+
+void CheckTimeStep(double dt) {
+    if (!std::isfinite(dt) || !(dt > 0)) {
+        Refuse("dt must be a finite number of seconds greater than zero, not " + ExactText(dt));
+    }
+}
+
+void CheckGravity(double gravity) {
+    if (!std::isfinite(gravity) || !(gravity > 0)) {
+        Refuse("Gravitational acceleration must be greater than zero! ");
+    }
+}
+
+std::string CorrectionName(const TimeHistory& record) {
+    return record.GetCorrectionType() == static_cast<std::int32_t>(BaselineCorrection::Parabolic)
+               ? "parabolic"
+               : "linear";
+}
+
+// One record: the core's TimeHistory, shared with every array handed out so
+// that an array outlives neither its data nor its record's other series.
+struct Record {
+    std::shared_ptr<const TimeHistory> History;
+    double Gravity = DefaultGravity; // cm/s²: its integration and its correction
+
+    // A read-only float64 array over `series` of the record, no copy.
+    py::array View(const DOUBLEVECTOR& series) const {
+        auto* owner = new std::shared_ptr<const TimeHistory>(History);
+        const py::capsule base(owner, [](void* pointer) {
+            delete static_cast<std::shared_ptr<const TimeHistory>*>(pointer);
+        });
+        py::array array(py::dtype::of<double>(), {static_cast<py::ssize_t>(series.size())},
+                        {static_cast<py::ssize_t>(sizeof(double))}, series.data(), base);
+        array.attr("flags").attr("writeable") = false;
+        return array;
+    }
+    bool Corrected() const { return History->IsCorrected(); }
+};
+
+// A record integrated with `gravity` into velocity and displacement, as an
+// import does.
+Record IntegratedRecord(std::unique_ptr<TimeHistory> history, double gravity) {
+    IntegrateRecord(*history, gravity, false);
+    history->SetIntegrated(true);
+    return Record{std::shared_ptr<const TimeHistory>(std::move(history)), gravity};
+}
+
+Record NewRecord(const py::handle& acceleration, double dt, std::string name, double gravity) {
+    CheckTimeStep(dt);
+    CheckGravity(gravity);
+    return IntegratedRecord(ReadAccelerationRecord(acceleration, dt, std::move(name)), gravity);
+}
+
+Record Corrected(const Record& record, const std::string& method) {
+    BaselineCorrection choice = BaselineCorrection::Linear;
+    if (method == "linear") {
+        choice = BaselineCorrection::Linear;
+    } else if (method == "parabolic") {
+        choice = BaselineCorrection::Parabolic;
+    } else {
+        Refuse("method takes linear or parabolic, not \"" + method + "\"");
+    }
+    const TimeHistory& from = *record.History;
+    std::unique_ptr<TimeHistory> history =
+        MakeRecord(from.GetName(), from.GetDt(), from.GetAcceleration(), from.GetInfo());
+    IntegrateRecord(*history, record.Gravity, false);
+    history->SetIntegrated(true);
+    if (ApplyBaselineCorrection(*history, record.Gravity, choice) == BaselineOutcome::Failed) {
+        Refuse(BaselineCorrectionFailedText);
+    }
+    return Record{std::shared_ptr<const TimeHistory>(std::move(history)), record.Gravity};
+}
+
+py::dict Metadata(const Record& record) {
+    const RecordInfo& info = record.History->GetInfo();
+    py::dict metadata;
+    metadata["format"] = info.Format.empty() ? std::string("Free Type") : info.Format;
+    metadata["station"] = info.Station;
+    metadata["component"] = info.Component;
+    metadata["event_time"] = info.EventTime;
+    metadata["source_units"] = info.SourceUnits;
+    metadata["stated_peak"] = info.StatedPeak;
+    return metadata;
+}
+
+std::string FormatKeys() {
+    std::string keys = "auto";
+    for (const RecordFormat* format : RecordFormats()) {
+        keys += ", " + std::string(format->Key());
+    }
+    return keys;
+}
+
+// The records of one file, as vorsen-cli imports them.
+std::vector<Record> ReadRecords(const std::string& path, const std::string& format,
+                                const std::optional<double>& dt, double scale, int skip,
+                                const std::string& delimiter, int column, double gravity) {
+    ImportRequest request;
+    request.Front = ImportFront::CommandLine;
+    if (format != "auto") {
+        const RecordFormat* chosen = FindRecordFormat(format);
+        if (chosen == nullptr) {
+            Refuse("format takes " + FormatKeys() + ", not \"" + format + "\"");
+        }
+        request.Format = chosen->Id();
+        const bool freeTypeGiven =
+            dt.has_value() || scale != 1.0 || skip != 0 || delimiter != "comma" || column != 1;
+        if (chosen->Id() != RecordFormatId::FreeType && freeTypeGiven) {
+            Refuse("dt, scale, skip, delimiter and column describe a Free Type file; a " +
+                   std::string(chosen->Name()) + " file states its own layout");
+        }
+    }
+    FreeTypeParameters& parameters = request.Options.FreeType;
+    if (dt) {
+        CheckTimeStep(*dt);
+        parameters.TimeStep = *dt;
+    }
+    if (!std::isfinite(scale)) {
+        Refuse("scale must be a finite number, not " + ExactText(scale));
+    }
+    parameters.ScalingFactor = scale;
+    if (skip < 0 || skip > 100) {
+        Refuse("skip takes a whole number from 0 to 100, not " + std::to_string(skip));
+    }
+    parameters.LinesToSkip = skip;
+    if (column < 1 || column > 100) {
+        Refuse("column takes a whole number from 1 to 100, not " + std::to_string(column));
+    }
+    parameters.AccelerationColumn = column;
+    if (delimiter == "comma") {
+        parameters.Delimiter = FieldDelimiter::Comma;
+    } else if (delimiter == "space") {
+        parameters.Delimiter = FieldDelimiter::Space;
+    } else {
+        Refuse("delimiter takes comma or space, not \"" + delimiter + "\"");
+    }
+    CheckGravity(gravity);
+    request.Options.Gravity = gravity;
+
+    FileImport import;
+    {
+        const py::gil_scoped_release release;
+        import = ImportRecordFile(path, request);
+    }
+    if (!import.Warning.empty()) {
+        Refuse(import.Warning);
+    }
+    std::vector<Record> records;
+    for (std::unique_ptr<TimeHistory>& history : import.Records) {
+        records.push_back(Record{std::shared_ptr<const TimeHistory>(std::move(history)), gravity});
+    }
+    return records;
+}
+
+Record ReadOneRecord(const std::string& path, const std::string& format,
+                     const std::optional<double>& dt, double scale, int skip,
+                     const std::string& delimiter, int column, double gravity) {
+    std::vector<Record> records =
+        ReadRecords(path, format, dt, scale, skip, delimiter, column, gravity);
+    if (records.size() != 1) {
+        std::string names;
+        for (const Record& record : records) {
+            names += (names.empty() ? "" : ", ") + record.History->GetName();
+        }
+        Refuse(RecordNameFromPath(path) + " holds " + std::to_string(records.size()) +
+               " records (" + names + "): read them with read_records");
+    }
+    return std::move(records.front());
+}
+
+// The five spectra of one analysis, damping x period.
+struct SpectrumResult {
+    py::array Periods;
+    py::array Damping;
+    py::array SD;
+    py::array SV;
+    py::array SA;
+    py::array PSV;
+    py::array PSA;
+};
+
+py::array ReadOnly(py::array array) {
+    array.attr("flags").attr("writeable") = false;
+    return array;
+}
+
+py::array Vector(const DOUBLEVECTOR& values, std::size_t first) {
+    py::array_t<double> array(static_cast<py::ssize_t>(values.size() - first));
+    std::copy(values.begin() + static_cast<std::ptrdiff_t>(first), values.end(),
+              array.mutable_data());
+    return ReadOnly(std::move(array));
+}
+
+py::array Table(const std::vector<DOUBLEVECTOR>& curves, std::size_t first) {
+    const std::size_t rows = curves.size();
+    const std::size_t columns = rows == 0 ? 0 : curves.front().size() - first;
+    py::array_t<double> array({static_cast<py::ssize_t>(rows), static_cast<py::ssize_t>(columns)});
+    double* out = array.mutable_data();
+    for (const DOUBLEVECTOR& curve : curves) {
+        out = std::copy(curve.begin() + static_cast<std::ptrdiff_t>(first), curve.end(), out);
+    }
+    return ReadOnly(std::move(array));
+}
+
+SpectrumResult ResponseSpectrum(const py::object& motion, const std::optional<double>& dt,
+                                const py::object& periodsGiven, const py::object& dampingGiven,
+                                const std::string& method, double maxDtOverT, double beta,
+                                double gamma, double gravity) {
+    // The settings, checked by the "Analysis Settings" dialog's own update.
+    SettingsTexts texts = DefaultSettingsTexts();
+    if (method == "exact") {
+        texts.Method = SolverMethod::PiecewiseExact;
+    } else if (method == "newmark") {
+        texts.Method = SolverMethod::Newmark;
+    } else {
+        Refuse("method takes exact or newmark, not \"" + method + "\"");
+    }
+    texts.MaxDtOverT = ExactText(maxDtOverT);
+    texts.Beta = ExactText(beta);
+    texts.Gamma = ExactText(gamma);
+    texts.Gravity = ExactText(gravity);
+    auto updated = UpdateAnalysisSettings(AnalysisSettings{}, texts, '.');
+    if (const SettingsFailure* failure = std::get_if<SettingsFailure>(&updated)) {
+        Refuse(failure->Message);
+    }
+    const AnalysisSettings settings = std::get<AnalysisSettings>(updated);
+
+    std::optional<Record> made;
+    const Record* record = nullptr;
+    if (py::isinstance<Record>(motion)) {
+        if (dt) {
+            Refuse("dt is given by the record: pass dt only with an acceleration array");
+        }
+        record = &motion.cast<const Record&>();
+    } else {
+        if (!dt) {
+            Refuse("dt (s) is needed with an acceleration array");
+        }
+        CheckTimeStep(*dt);
+        // The spectra need no velocity or displacement: not integrated.
+        made = Record{ReadAccelerationRecord(motion, *dt, ""), DefaultGravity};
+        record = &*made;
+    }
+
+    DOUBLEVECTOR ratios =
+        ReadRealArray(py::module_::import("numpy").attr("atleast_1d")(dampingGiven), "damping");
+    for (const double ratio : ratios) {
+        if (ratio >= 1.0) {
+            Refuse("Damping Ratio must be less than 1!");
+        }
+    }
+
+    DOUBLEVECTOR periods;
+    std::size_t first = 0; // the first grid entry returned
+    if (periodsGiven.is_none()) {
+        DOUBLEVECTOR frequencies;
+        PrepareSpectraGrid(settings, ratios, periods, frequencies);
+    } else {
+        SortAndDeduplicate(ratios);
+        const DOUBLEVECTOR given = ReadRealArray(periodsGiven, "periods");
+        // Entry 0 of the analysis is period 0: the one given, or one added
+        // and left out of the result.
+        if (given.front() != 0.0) {
+            periods.push_back(0.0);
+            first = 1;
+        }
+        periods.insert(periods.end(), given.begin(), given.end());
+        for (std::size_t i = 1; i < periods.size(); ++i) {
+            if (!(periods[i] > 0)) {
+                Refuse("periods must be greater than zero (only the first may be 0), not " +
+                       ExactText(periods[i]) + " at index " + std::to_string(i - first));
+            }
+        }
+    }
+
+    SpectraCurves curves;
+    SpectraOutcome outcome;
+    {
+        const py::gil_scoped_release release;
+        outcome = ComputeSpectraCurves(SharedEngine(), *record->History, settings, ratios, periods,
+                                       curves, '.');
+    }
+    if (outcome.Refusal) {
+        Refuse(*outcome.Refusal);
+    }
+    if (!outcome.Messages.empty()) {
+        Refuse(outcome.Messages.front());
+    }
+    SpectrumResult result;
+    result.Periods = Vector(periods, first);
+    result.Damping = Vector(ratios, 0);
+    result.SD = Table(curves.SD, first);
+    result.SV = Table(curves.SV, first);
+    result.SA = Table(curves.SA, first);
+    result.PSV = Table(curves.PSV, first);
+    result.PSA = Table(curves.PSA, first);
+    return result;
+}
+
+} // namespace
+
+PYBIND11_MODULE(vorsen, module) {
+    module.doc() = "VORSEN's response spectra of ground-motion records, from numpy.\n\n"
+                   "read_record / read_records read a record file (PEER NGA, K-NET, COSMOS, ESM,\n"
+                   "SMC, GeoNet or a column of numbers); Record(acceleration, dt) makes one from\n"
+                   "an array; record.corrected('linear' | 'parabolic') removes a baseline drift;\n"
+                   "response_spectrum(...) computes SD, SV, SA, PSV and PSA on VORSEN's engine,\n"
+                   "with the bits of vorsen-cli's _RS.csv before rounding.\n\n"
+                   "Units: acceleration in g, velocity in cm/s, displacement in cm, time in s,\n"
+                   "gravity in cm/s^2. Bad input raises ValueError with the program's message.";
+    module.attr("__version__") = VORSEN_VERSION;
+
+    py::class_<Record>(module, "Record",
+                       "One ground-motion record: acceleration samples (g) at a constant time\n"
+                       "step, with the velocity and displacement integrated from them.")
+        .def(py::init(&NewRecord), py::arg("acceleration"), py::arg("dt"), py::arg("name") = "",
+             py::kw_only(), py::arg("gravity") = DefaultGravity,
+             "A record from a 1-D array of accelerations in g (converted once to float64)\n"
+             "at time step dt (s); velocity and displacement are integrated with gravity\n"
+             "(cm/s^2).")
+        .def_property_readonly(
+            "name", [](const Record& r) { return r.History->GetName(); },
+            "The file name with its extension (no folder), or the name given.")
+        .def_property_readonly(
+            "dt", [](const Record& r) { return r.History->GetDt(); }, "Time step (s).")
+        .def_property_readonly(
+            "acceleration",
+            [](const Record& r) { return r.View(r.History->GetAccelerationSeries(r.Corrected())); },
+            "Acceleration (g), read-only; the corrected one on a corrected record.")
+        .def_property_readonly(
+            "velocity",
+            [](const Record& r) {
+                return r.View(r.Corrected() ? r.History->GetCorrectedVelocity()
+                                            : r.History->GetVelocity());
+            },
+            "Velocity (cm/s), read-only.")
+        .def_property_readonly(
+            "displacement",
+            [](const Record& r) {
+                return r.View(r.Corrected() ? r.History->GetCorrectedDisplacement()
+                                            : r.History->GetDisplacement());
+            },
+            "Displacement (cm), read-only.")
+        .def_property_readonly(
+            "baseline",
+            [](const Record& r) -> py::object {
+                if (!r.Corrected()) {
+                    return py::none();
+                }
+                return py::str(CorrectionName(*r.History));
+            },
+            "None, or 'linear' / 'parabolic' for a record made by corrected().")
+        .def_property_readonly(
+            "gravity", [](const Record& r) { return r.Gravity; },
+            "Gravity (cm/s^2) of the integration and of corrected().")
+        .def_property_readonly("metadata", &Metadata,
+                               "What the file's header says: format, station, component,\n"
+                               "event_time, source_units, stated_peak ('' when not stated).")
+        .def("corrected", &Corrected, py::arg("method"),
+             "A new record whose acceleration, velocity and displacement are baseline\n"
+             "corrected: 'linear' (velocity brought to zero at the end, displacement\n"
+             "kept small, rescaled to the peak acceleration) or 'parabolic' (a quadratic\n"
+             "baseline fitted to the velocity). Its spectra use the corrected acceleration\n"
+             "(the zero-period SA stays the uncorrected peak, as in the report).")
+        .def("__len__", [](const Record& r) { return r.History->GetAcceleration().size(); })
+        .def("__repr__", [](const Record& r) {
+            std::string text = "<vorsen.Record '" + r.History->GetName() +
+                               "': " + std::to_string(r.History->Count()) + " samples, dt " +
+                               ExactText(r.History->GetDt()) + " s";
+            if (r.Corrected()) {
+                text += ", " + CorrectionName(*r.History) + " baseline";
+            }
+            return text + ">";
+        });
+
+    module.def("read_record", &ReadOneRecord, py::arg("path"), py::arg("format") = "auto",
+               py::arg("dt") = py::none(), py::arg("scale") = 1.0, py::arg("skip") = 0,
+               py::arg("delimiter") = "comma", py::arg("column") = 1,
+               py::arg("gravity") = DefaultGravity,
+               ("Reads the record of a file, as vorsen-cli does. format: one of\n" + FormatKeys() +
+                ";\nauto detects a standard format from the "
+                "header and reads anything else as Free Type. A Free Type file is described\n"
+                "by dt (s, default 0.01), scale (file value x scale = g), skip (header lines,\n"
+                "0..100), delimiter ('comma' or 'space') and column (1..100). Samples in\n"
+                "cm/s^2 or mm/s^2 become g by gravity (cm/s^2). A file with several\n"
+                "components is refused: read_records gives them all.")
+                   .c_str());
+    module.def("read_records", &ReadRecords, py::arg("path"), py::arg("format") = "auto",
+               py::arg("dt") = py::none(), py::arg("scale") = 1.0, py::arg("skip") = 0,
+               py::arg("delimiter") = "comma", py::arg("column") = 1,
+               py::arg("gravity") = DefaultGravity,
+               "read_record for files that hold several components (GeoNet, COSMOS):\n"
+               "one record per component, in the file's order.");
+
+    py::class_<SpectrumResult>(module, "SpectrumResult",
+                               "The spectra of one analysis. periods (s) and damping (ratios,\n"
+                               "ascending) are 1-D; sd (cm), sv (cm/s), sa (g), psv (cm/s) and\n"
+                               "psa (g) are 2-D, one row per damping ratio, one column per period.")
+        .def_readonly("periods", &SpectrumResult::Periods, "Periods (s).")
+        .def_readonly("damping", &SpectrumResult::Damping, "Damping ratios, ascending, unique.")
+        .def_readonly("sd", &SpectrumResult::SD, "Spectral displacement (cm).")
+        .def_readonly("sv", &SpectrumResult::SV, "Spectral relative velocity (cm/s).")
+        .def_readonly("sa", &SpectrumResult::SA, "Spectral absolute acceleration (g).")
+        .def_readonly("psv", &SpectrumResult::PSV, "Pseudo-velocity omega * SD (cm/s).")
+        .def_readonly("psa", &SpectrumResult::PSA, "Pseudo-acceleration omega^2 * SD / g (g).")
+        .def("__repr__", [](const SpectrumResult& r) {
+            return "<vorsen.SpectrumResult: " + std::to_string(r.Damping.size()) +
+                   " damping ratios x " + std::to_string(r.Periods.size()) + " periods>";
+        });
+
+    module.def("response_spectrum", &ResponseSpectrum, py::arg("acceleration_or_record"),
+               py::arg("dt") = py::none(), py::arg("periods") = py::none(),
+               py::arg("damping") = 0.05, py::arg("method") = "exact",
+               py::arg("max_dt_over_t") = 0.02, py::arg("beta") = 0.25, py::arg("gamma") = 0.5,
+               py::arg("gravity") = DefaultGravity,
+               "The response spectra of a Record (its corrected acceleration when corrected)\n"
+               "or of a 1-D acceleration array in g with its time step dt (s).\n"
+               "periods: oscillator periods (s); None gives the program's grid 0, 0.02, 0.04,\n"
+               "... 6 s. A first period of 0 gives the zero-period values (SD = SV = PSV = 0,\n"
+               "SA = PSA = the record's peak acceleration), as in the report.\n"
+               "damping: a ratio (0.05 = 5 %) or a sequence of them; sorted, duplicates dropped.\n"
+               "method: 'exact' (piecewise exact) or 'newmark' (with beta and gamma).\n"
+               "max_dt_over_t: largest integration sub-step / period. gravity: cm/s^2.\n"
+               "The engine's threads run with the GIL released.");
+}
