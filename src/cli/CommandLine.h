@@ -14,7 +14,7 @@
 #include <vector>
 
 // What a subcommand writes.
-enum class CliReport { TimeHistory, Spectra };
+enum class CliReport { TimeHistory, Spectra, Ductility };
 
 // One option of the table: its name with "--", the placeholder of its value
 // and its line of help.
@@ -45,6 +45,8 @@ struct CliJob {
     AnalysisSettings Settings;
     DOUBLEVECTOR DampingRatios;
     DOUBLEVECTOR Periods;
+    DOUBLEVECTOR Ductilities;  // cd: ascending, checked
+    double PostYieldRatio = 0; // cd
     std::string Folder = ".";
     unsigned Threads = 0; // 0 = the processors this process may use
     std::vector<std::string> Files;
