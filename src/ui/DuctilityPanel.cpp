@@ -33,6 +33,9 @@ namespace {
 // The outputs of the Y list, in the order of a ductility's report columns.
 const char* const OutputNames[5] = {"Acceleration [g]", "Velocity [cm/sec]", "Displacement [cm]",
                                     "Yield Acceleration [g]", "Strength Reduction Factor Ry"};
+// The Y axis titles of the same outputs.
+const char* const AxisTitles[5] = {"Acceleration [g]", "Velocity [cm/sec]", "Displacement [cm]",
+                                   "Yield Acceleration [g]", "Ry"};
 
 double Output(const DuctilityPoint& point, int output) {
     switch (output) {
@@ -103,6 +106,8 @@ DuctilityPanel::DuctilityPanel(Platform& platform, RecordSource record, Settings
     axisX = new QValueAxis(chart);
     axisY = new QValueAxis(chart);
     axisX->setTitleText(QStringLiteral("Period [sec]"));
+    axisX->setLabelFormat(QStringLiteral("%.6g"));
+    axisY->setLabelFormat(QStringLiteral("%.6g"));
     chart->addAxis(axisX, Qt::AlignBottom);
     chart->addAxis(axisY, Qt::AlignLeft);
     for (int i = 0; i < SeriesCount; ++i) {
@@ -116,6 +121,7 @@ DuctilityPanel::DuctilityPanel(Platform& platform, RecordSource record, Settings
     chartView = new QChartView(chart, splitter);
     chartView->setObjectName(QStringLiteral("chtDuctility"));
     chartView->setRenderHint(QPainter::Antialiasing);
+    chartView->setMinimumHeight(260);
     table = new StringGrid(platform, splitter);
     table->setObjectName(QStringLiteral("strngrdDuctility"));
     table->SetSize(2, 2);
@@ -201,7 +207,7 @@ void DuctilityPanel::Compute() {
 
 void DuctilityPanel::Draw() {
     const int output = std::max(0, outputList->currentIndex());
-    axisY->setTitleText(QString::fromLatin1(OutputNames[output]));
+    axisY->setTitleText(QString::fromLatin1(AxisTitles[output]));
     const char separator = platform.DecimalSeparator();
     double xMax = 0;
     double yMax = 0;
