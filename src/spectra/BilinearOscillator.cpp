@@ -13,10 +13,55 @@ namespace {
 // the kink itself, where both branches give the same force.
 constexpr int MaxSpringIterations = 8;
 
+// The effective stiffnesses of a sub-step's equilibrium a1 u + alpha k u + z(u)
+// = load on the elastic and on the yielding branch, and the elastic - perfectly
+// plastic part of the spring.
+struct SpringSystem {
+    double ElasticStiffness;     // a1 + k
+    double YieldingStiffness;    // a1 + alpha k
+    double PlasticPartStiffness; // (1 - alpha) k
+    double PlasticPartYield;     // (1 - alpha) f_y, cm/s²
+};
+
+// Newton-Raphson on the sub-step's equilibrium from the committed state (u, z):
+// sets the new displacement and plastic-part force and returns the branch the
+// solution lies on (0 elastic, +1 / -1 yielding).
+inline int SolveSpring(const SpringSystem& s, double load, double u, double z, double& uNew,
+                       double& zNew) {
+    int branch = 0;
+    for (int iteration = 0; iteration < MaxSpringIterations; ++iteration) {
+        if (branch == 0) {
+            uNew = (load - z + s.PlasticPartStiffness * u) / s.ElasticStiffness;
+        } else {
+            uNew = (load - branch * s.PlasticPartYield) / s.YieldingStiffness;
+        }
+        const double zTrial = z + s.PlasticPartStiffness * (uNew - u);
+        const int found = zTrial > s.PlasticPartYield ? 1 : (zTrial < -s.PlasticPartYield ? -1 : 0);
+        zNew = found == 0 ? zTrial : found * s.PlasticPartYield;
+        if (found == branch) {
+            break;
+        }
+        branch = found;
+    }
+    return branch;
+}
+
+inline void UpdatePeaks(double u, double v, double aTotal, InelasticPeaks& peaks) {
+    if (std::fabs(u) > peaks.Displacement) {
+        peaks.Displacement = std::fabs(u);
+    }
+    if (std::fabs(v) > peaks.Velocity) {
+        peaks.Velocity = std::fabs(v);
+    }
+    if (std::fabs(aTotal) > peaks.TotalAcceleration) {
+        peaks.TotalAcceleration = std::fabs(aTotal);
+    }
+}
+
 } // namespace
 
 bool ComputeInelasticPeakResponse(const InelasticInput& input, double period,
-                                  const BilinearSpring& spring, InelasticPeaks& peaks) {
+                                  const BilinearSpring& bilinear, InelasticPeaks& peaks) {
     peaks = InelasticPeaks{};
     if (input.Series == nullptr || input.Series->empty()) {
         return false;
@@ -32,20 +77,19 @@ bool ComputeInelasticPeakResponse(const InelasticInput& input, double period,
     const double omega = CircularFrequency(period);
     const double k = omega * omega;                  // elastic stiffness, 1/s²
     const double c = 2 * input.DampingRatio * omega; // damping, 1/s
-    const double alpha = spring.PostYieldRatio;
+    const double alpha = bilinear.PostYieldRatio;
     // The spring as a linear part alpha k u plus an elastic - perfectly plastic
     // part z of stiffness (1 - alpha) k that yields at (1 - alpha) f_y.
     const double kLinear = alpha * k;
     const double kPlastic = (1 - alpha) * k;
-    const double zYield = (1 - alpha) * spring.YieldForce; // cm/s²
+    const double zYield = (1 - alpha) * bilinear.YieldForce; // cm/s²
 
     // Newmark's average acceleration (beta = 1/4, gamma = 1/2), unit mass:
     // the effective load of a sub-step is -a_g,end + a1 u + a2 v + a3 a.
     const double a1 = 4 / (h * h) + 2 * c / h;
     const double a2 = 4 / h + c;
     // a3 = 1/(2 beta) - 1 + h c (gamma/(2 beta) - 1) = 1.
-    const double elasticStiffness = a1 + kLinear + kPlastic;
-    const double yieldingStiffness = a1 + kLinear;
+    const SpringSystem spring{a1 + kLinear + kPlastic, a1 + kLinear, kPlastic, zYield};
 
     double u = 0;                                 // cm
     double v = 0;                                 // cm/s
@@ -56,25 +100,9 @@ bool ComputeInelasticPeakResponse(const InelasticInput& input, double period,
         for (int i = 1; i <= n; ++i) {
             const double ae = i * dag + g * x[s - 1];
             const double load = -ae + a1 * u + a2 * v + a;
-            // Branch 0: elastic from the committed state; +1 / -1: yielding.
-            int branch = 0;
             double uNew = u;
             double zNew = z;
-            for (int iteration = 0; iteration < MaxSpringIterations; ++iteration) {
-                if (branch == 0) {
-                    uNew = (load - z + kPlastic * u) / elasticStiffness;
-                } else {
-                    uNew = (load - branch * zYield) / yieldingStiffness;
-                }
-                const double zTrial = z + kPlastic * (uNew - u);
-                const int found = zTrial > zYield ? 1 : (zTrial < -zYield ? -1 : 0);
-                zNew = found == 0 ? zTrial : found * zYield;
-                if (found == branch) {
-                    break;
-                }
-                branch = found;
-            }
-            if (branch != 0) {
+            if (SolveSpring(spring, load, u, z, uNew, zNew) != 0) {
                 peaks.Yielded = true;
             }
             const double du = uNew - u;
@@ -84,16 +112,7 @@ bool ComputeInelasticPeakResponse(const InelasticInput& input, double period,
             v = vNew;
             a = aNew;
             z = zNew;
-            const double aTotal = (a + ae) / g;
-            if (std::fabs(u) > peaks.Displacement) {
-                peaks.Displacement = std::fabs(u);
-            }
-            if (std::fabs(v) > peaks.Velocity) {
-                peaks.Velocity = std::fabs(v);
-            }
-            if (std::fabs(aTotal) > peaks.TotalAcceleration) {
-                peaks.TotalAcceleration = std::fabs(aTotal);
-            }
+            UpdatePeaks(u, v, (a + ae) / g, peaks);
         }
     }
     return true;

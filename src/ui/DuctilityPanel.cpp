@@ -59,7 +59,7 @@ QString Text(const std::string& text) {
 } // namespace
 
 DuctilityPanel::DuctilityPanel(Platform& platform, RecordSource record, SettingsSource settings,
-                               const std::function<bool()>& pageShown, CommandRunner runner,
+                               const std::function<bool()>& pageShown, const CommandRunner& runner,
                                QWidget* parent)
     : QWidget(parent), platform(platform), recordSource(std::move(record)),
       settingsSource(std::move(settings)) {

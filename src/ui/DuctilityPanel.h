@@ -36,7 +36,7 @@ public:
     static constexpr int SeriesCount = MaxDuctilityCount + 1;
 
     DuctilityPanel(Platform& platform, RecordSource record, SettingsSource settings,
-                   const std::function<bool()>& pageShown, CommandRunner runner = nullptr,
+                   const std::function<bool()>& pageShown, const CommandRunner& runner = nullptr,
                    QWidget* parent = nullptr);
 
     // "Compute": reads the fields, computes, then shows the result in the chart
