@@ -46,9 +46,9 @@ struct InelasticInput {
     double DampingRatio = 0.05;
 };
 
-// Integrates the oscillator of `period` (s) with `spring` over the whole
+// Integrates the oscillator of `period` (s) with the spring `bilinear` over the whole
 // series. Returns false, with the peaks zero, when the series is empty or
 // SubStepCount gives 0 for the period; a one-sample series gives zero peaks and
 // true. Peaks that are not finite mean the integration broke down; callers check.
 bool ComputeInelasticPeakResponse(const InelasticInput& input, double period,
-                                  const BilinearSpring& spring, InelasticPeaks& peaks);
+                                  const BilinearSpring& bilinear, InelasticPeaks& peaks);
