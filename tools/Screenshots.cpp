@@ -80,6 +80,12 @@ int main(int argc, char** argv) {
     auto* spectraTabs = window.findChild<QTabWidget*>("pgc2");
     spectraTabs->setCurrentIndex(5);
     ok &= Save(window, out + "/spectra-table.png");
+    if (auto* ductility = window.findChild<QWidget*>("tabDuctility")) {
+        spectraTabs->setCurrentWidget(ductility);
+        window.findChild<QPushButton*>("btnDuctility")->click();
+        window.findChild<QComboBox*>("cbbDuctilityY")->setCurrentIndex(4);
+        ok &= Save(window, out + "/constant-ductility.png");
+    }
     spectraTabs->setCurrentIndex(0);
 
     window.ShowDetailedData();

@@ -347,6 +347,18 @@ void TForm1::BuildSpectraPage(QWidget* page) {
     pgc2->addTab(Chart_, QStringLiteral("Graph"));
     // A table's Ctrl+A / Ctrl+C work only while the spectra page shows it.
     Grids_ = AddSpectraTableTabs(*pgc2, Platform_, [this] { return pgc1->currentIndex() == 1; });
+    Ductility_ = new DuctilityPanel(
+        Platform_,
+        [this]() -> const TimeHistory* {
+            const int chosen = cbb4->currentIndex();
+            return chosen >= 0 && chosen < static_cast<int>(Workspace_.Records.size())
+                       ? Workspace_.Records[static_cast<std::size_t>(chosen)].get()
+                       : nullptr;
+        },
+        [this] { return Workspace_.AnalysisSettings; },
+        [this] { return pgc1->currentIndex() == 1; },
+        [this](const std::function<void()>& command) { RunCommand(command); }, pgc2);
+    pgc2->addTab(Ductility_, QStringLiteral("Constant Ductility"));
     layout->addWidget(pgc2, 1);
 
     connect(btn11, &QPushButton::clicked, this, [this] { RunCommand([this] { btn11Click(); }); });

@@ -10,6 +10,7 @@
 #include "spectra/SpectraAnalysis.h"
 #include "spectra/SpectraEngine.h"
 #include "spectra/SpectraStore.h"
+#include "ui/DuctilityPanel.h"
 #include "ui/SpectraTables.h"
 #include "ui/THData.h"
 
@@ -118,6 +119,7 @@ public:
     TimeHistoryPlots* Plots() const { return Plots_; }
     SpectraChart* Chart() const { return Chart_; }
     const SpectraGrids& Grids() const { return Grids_; }
+    DuctilityPanel* Ductility() const { return Ductility_; }
     SpectraEngine& Engine() { return Engine_; }
 
     // Runs one user command: whatever it does not handle is shown through the
@@ -173,6 +175,7 @@ private:
     TimeHistoryPlots* Plots_ = nullptr;
     SpectraChart* Chart_ = nullptr;
     SpectraGrids Grids_{};
+    DuctilityPanel* Ductility_ = nullptr;
     QString
         ExportFolder; // where the folder dialog opens: the program's folder, then the last chosen
 

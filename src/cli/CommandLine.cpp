@@ -2,6 +2,7 @@
 
 #include "import/FreeFormatReader.h"
 #include "import/FreeTypeTexts.h"
+#include "spectra/ConstantDuctility.h"
 #include "spectra/DampingAndPeriods.h"
 #include "spectra/SpectraAnalysis.h"
 #include "text/NumberText.h"
@@ -218,6 +219,36 @@ std::optional<CliUsageError> ReadProcessingOptions(const OptionValues& values, C
             return CliUsageError{*refusal};
         }
     }
+    if (job.Command->Report == CliReport::Ductility) {
+        const std::string* given = Value(values, "--damping");
+        const std::vector<std::string> dampingTexts =
+            SplitAtCommas(given != nullptr ? *given : std::string("5"));
+        if (dampingTexts.size() != 1) {
+            return CliUsageError{"--damping takes one value for cd, not " +
+                                 std::to_string(dampingTexts.size())};
+        }
+        if (std::optional<DampingFailure> failure =
+                ReadDampingRatios(job.DampingRatios, dampingTexts, 1, '.')) {
+            return CliUsageError{failure->Message};
+        }
+        DOUBLEVECTOR frequencies;
+        PrepareSpectraGrid(job.Settings, job.DampingRatios, job.Periods, frequencies);
+        if (std::optional<std::string> refusal =
+                CheckSpectraInputs(job.Settings, job.DampingRatios)) {
+            return CliUsageError{*refusal};
+        }
+        const std::string* ductility = Value(values, "--ductility");
+        if (std::optional<std::string> failure = ReadDuctilities(
+                SplitAtCommas(ductility != nullptr ? *ductility : "2,4,6"), job.Ductilities, '.')) {
+            return CliUsageError{*failure};
+        }
+        if (const std::string* ratio = Value(values, "--post-yield-ratio")) {
+            if (std::optional<std::string> failure =
+                    ReadPostYieldRatio(*ratio, job.PostYieldRatio, '.')) {
+                return CliUsageError{*failure};
+            }
+        }
+    }
     if (const std::string* given = Value(values, "--threads")) {
         const std::optional<int> threads = ParseCount(*given, 1, 256);
         if (!threads) {
@@ -253,6 +284,8 @@ const std::vector<CliOption>& CliOptions() {
         {"--column", "N", "Free Type: acceleration column, 1 to 100 (1)"},
         {"--baseline", "none|linear|parabolic", "baseline correction before the report (none)"},
         {"--damping", "P[,P...]", "damping values in percent, 1 to 9 of them (5)"},
+        {"--ductility", "M[,M...]", "cd: target ductilities, 1 to 4, each > 1 and <= 20 (2,4,6)"},
+        {"--post-yield-ratio", "A", "cd: post-yield / elastic stiffness, 0 <= A < 1 (0)"},
         {"--min-period", "S", "first period of the grid in seconds (0.02)"},
         {"--max-period", "S", "end of the period grid in seconds (6)"},
         {"--period-step", "S", "step of the period grid in seconds (0.02)"},
@@ -281,6 +314,12 @@ const std::vector<CliSubcommand>& CliSubcommands() {
          {"--format", "--dt", "--scale", "--skip", "--delimiter", "--column", "--baseline",
           "--damping", "--min-period", "--max-period", "--period-step", "--method",
           "--max-dt-over-t", "--beta", "--gamma", "--gravity", "--threads", "--max-work", "--out"}},
+        {"cd",
+         "write <base>_CD.csv (constant-ductility spectra) for each record",
+         CliReport::Ductility,
+         {"--format", "--dt", "--scale", "--skip", "--delimiter", "--column", "--baseline",
+          "--damping", "--ductility", "--post-yield-ratio", "--min-period", "--max-period",
+          "--period-step", "--max-dt-over-t", "--gravity", "--threads", "--out"}},
     };
     return commands;
 }

@@ -16,7 +16,7 @@
 #include <vector>
 
 // What a subcommand writes.
-enum class CliReport { TimeHistory, Spectra };
+enum class CliReport { TimeHistory, Spectra, Ductility };
 
 // One option of the table: its name with "--", the placeholder of its value
 // and its line of help.
@@ -56,6 +56,8 @@ struct CliJob {
     AnalysisSettings Settings;
     DOUBLEVECTOR DampingRatios;
     DOUBLEVECTOR Periods;
+    DOUBLEVECTOR Ductilities;  // cd: ascending, checked
+    double PostYieldRatio = 0; // cd
     std::string Folder = ".";
     unsigned Threads = 0;                   // 0 = the processors this process may use
     std::uint64_t MaxWork = DefaultMaxWork; // sub-steps per record; 0 = no limit

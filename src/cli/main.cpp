@@ -2,6 +2,7 @@
 //
 //   vorsen-cli th [options] FILE...   writes <base>_TH.csv for each record
 //   vorsen-cli rs [options] FILE...   writes <base>_RS.csv for each record
+//   vorsen-cli cd [options] FILE...   writes <base>_CD.csv for each record
 //
 // The subcommands and their options are the table of cli/CommandLine. Options
 // are checked by the same functions, with the same messages, as the program's
@@ -19,6 +20,7 @@
 // refused before anything is computed, as a file that failed.
 
 #include "cli/CommandLine.h"
+#include "export/DuctilityReport.h"
 #include "export/ReportHeader.h"
 #include "export/ReportWriter.h"
 #include "export/SpectraReport.h"
@@ -134,9 +136,10 @@ private:
 bool ReportRecord(const CliJob& job, const std::string& path, TimeHistory& record,
                   SpectraEngine* engine, std::map<std::string, std::string>& written,
                   ReportNameOutput& output) {
-    const std::string fileName = job.Command->Report == CliReport::TimeHistory
-                                     ? TimeHistoryReportFileName(record.GetName())
-                                     : SpectraReportFileName(record.GetName());
+    const std::string fileName =
+        job.Command->Report == CliReport::TimeHistory ? TimeHistoryReportFileName(record.GetName())
+        : job.Command->Report == CliReport::Ductility ? DuctilityReportFileName(record.GetName())
+                                                      : SpectraReportFileName(record.GetName());
     if (const auto earlier = written.find(fileName); earlier != written.end()) {
         PrintError("vorsen-cli: " + path + " is not reported: its report " +
                    JoinReportPath(job.Folder, fileName) + " was already written from " +
@@ -170,6 +173,22 @@ bool ReportRecord(const CliJob& job, const std::string& path, TimeHistory& recor
         if (std::optional<std::string> error =
                 ExportTimeHistoryReport(record, SoftwareEditionText, date, job.Folder)) {
             PrintError(*error);
+            return false;
+        }
+    } else if (job.Command->Report == CliReport::Ductility) {
+        DuctilityRequest request;
+        request.DampingRatio = job.DampingRatios[0];
+        request.Ductilities = job.Ductilities;
+        request.PostYieldRatio = job.PostYieldRatio;
+        request.Threads = job.Threads;
+        const DuctilityExportResult result = ExportDuctilityReport(
+            record, job.Settings, request, job.Periods, SoftwareEditionText, date, job.Folder);
+        for (const std::string& message : result.Messages) {
+            PrintError("FILE: " + record.GetName() + ", " + message);
+            ok = false;
+        }
+        if (result.Error) {
+            PrintError(*result.Error);
             return false;
         }
     } else {

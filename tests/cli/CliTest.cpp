@@ -2,6 +2,7 @@
 // test was built with) on files written into a temporary folder, and checks
 // exit codes, messages and the reports.
 #include "cli/CommandLine.h"
+#include "export/DuctilityReport.h"
 #include "export/ReportHeader.h"
 #include "export/SpectraReport.h"
 #include "export/TimeHistoryReport.h"
@@ -494,6 +495,74 @@ INSTANTIATE_TEST_SUITE_P(
                        {"0", "20"},
                        false}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// ---- constant-ductility spectra ----
+
+// `cd` writes the report the core builds for the same record and request.
+TEST_F(CliTest, DuctilityReportIsTheCoreReport) {
+    WriteMotion("EQ1.txt", 300);
+    const RunResult run = Run({"cd", "EQ1.txt", "--ductility", "4,1.5", "--post-yield-ratio",
+                               "0.05", "--damping", "2", "--min-period", "0.1", "--max-period", "1",
+                               "--period-step", "0.1", "--gravity", "981", "--threads", "2"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, "./EQ1_CD.csv\n");
+
+    FreeTypeParameters parameters;
+    ReadOutcome read = ReadRecordFile(Path("EQ1.txt"), parameters);
+    ASSERT_TRUE(read.Record) << read.Warning;
+    IntegrateRecord(*read.Record, 981, false);
+    read.Record->SetIntegrated(true);
+    AnalysisSettings settings;
+    settings.Gravity = 981;
+    settings.MinPeriod = 0.1;
+    settings.MaxPeriod = 1;
+    settings.PeriodStep = 0.1;
+    DOUBLEVECTOR periods, frequencies;
+    BuildPeriodGrid(periods, frequencies, 0.1, 1, 0.1);
+    DuctilityRequest request;
+    request.DampingRatio = 0.02;
+    request.Ductilities = {1.5, 4};
+    request.PostYieldRatio = 0.05;
+    request.Threads = 1;
+    const DuctilityReportResult report = BuildDuctilityReport(
+        *read.Record, settings, request, periods, SoftwareEditionText, TodayReportDate());
+    ASSERT_FALSE(report.Refusal);
+    const std::string expected = report.Lines.Text();
+    std::string actual = ReadFile(Path("EQ1_CD.csv"));
+    const std::size_t dateAt = expected.find("Report Time: ");
+    ASSERT_NE(dateAt, std::string::npos);
+    ASSERT_EQ(actual.size(), expected.size());
+    actual.replace(dateAt, 21, expected.substr(dateAt, 21));
+    EXPECT_EQ(actual, expected);
+    EXPECT_NE(actual.find("\r\nPeriod[sec],Acc.Duct.=1.5,Vel.Duct.=1.5,Disp.Duct.=1.5,"
+                          "Yield Acc.Duct.=1.5,Ry Duct.=1.5,Acc.Duct.=4,"),
+              std::string::npos);
+}
+
+TEST_F(CliTest, DuctilityRefusalsFailThatFileOrTheCall) {
+    Write("zero.txt", "0\n0\n0\n0\n");
+    WriteMotion("EQ1.txt", 100);
+    const RunResult zero = Run({"cd", "zero.txt", "EQ1.txt", "--max-period", "1"});
+    EXPECT_EQ(zero.exitCode, 1);
+    EXPECT_NE(zero.err.find("The record's accelerations are all zero"), std::string::npos)
+        << zero.err;
+    EXPECT_EQ(Reports(), std::vector<std::string>{"EQ1_CD.csv"});
+    for (const auto& [args, message] :
+         std::vector<std::pair<std::vector<std::string>, std::string>>{
+             {{"cd", "--ductility", "1", "EQ1.txt"}, "Ductility must be greater than 1!"},
+             {{"cd", "--ductility", "2,3,4,5,6", "EQ1.txt"},
+              "At most 4 ductility values can be computed at once!"},
+             {{"cd", "--post-yield-ratio", "1", "EQ1.txt"},
+              "Post-yield stiffness ratio must be at least 0 and less than 1!"},
+             {{"cd", "--damping", "2,5", "EQ1.txt"}, "--damping takes one value for cd, not 2"},
+             {{"cd", "--method", "newmark", "EQ1.txt"}, "option --method does not apply to cd"},
+             {{"rs", "--ductility", "2", "EQ1.txt"}, "option --ductility does not apply to rs"}}) {
+        const RunResult run = Run(args);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_NE(run.err.find("vorsen-cli: " + message + "\n"), std::string::npos) << run.err;
+    }
+}
 
 // ---- failures per file ----
 

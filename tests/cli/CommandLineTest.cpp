@@ -18,8 +18,8 @@ struct RefusedCase {
 
 TEST(CommandLine, RefusesWhatASubcommandDoesNotTake) {
     const RefusedCase cases[] = {
-        {{}, "no command given: th or rs"},
-        {{"plot", "a.txt"}, "unknown command \"plot\": th or rs"},
+        {{}, "no command given: th or rs or cd"},
+        {{"plot", "a.txt"}, "unknown command \"plot\": th or rs or cd"},
         {{"th", "--damping", "150", "a.txt"}, "option --damping does not apply to th"},
         {{"th", "--method=newmark", "a.txt"}, "option --method does not apply to th"},
         {{"rs", "--bogus", "1", "a.txt"}, "unknown option --bogus"},
@@ -68,6 +68,22 @@ TEST(CommandLine, ReadsTheOptionsOfEachSubcommand) {
     EXPECT_EQ(*spectra.Import.Format, RecordFormatId::PeerNga);
     EXPECT_EQ(spectra.DampingRatios, (DOUBLEVECTOR{0.02, 0.1}));
     EXPECT_EQ(spectra.Periods.size(), 301u); // period 0, then 0.02 ... 6 s
+
+    const auto cd = ParseCommandLine({"cd", "a.AT2"});
+    ASSERT_TRUE(std::holds_alternative<CliJob>(cd));
+    const CliJob& ductility = std::get<CliJob>(cd);
+    EXPECT_EQ(ductility.Command->Report, CliReport::Ductility);
+    EXPECT_EQ(ductility.Ductilities, (DOUBLEVECTOR{2, 4, 6}));
+    EXPECT_EQ(ductility.PostYieldRatio, 0.0);
+    EXPECT_EQ(ductility.DampingRatios, DOUBLEVECTOR{0.05});
+    EXPECT_EQ(ductility.Periods.size(), 301u);
+    const auto cdOptions = ParseCommandLine({"cd", "--ductility=8,2.5", "--post-yield-ratio", "0.1",
+                                             "--damping", "10", "--max-period", "3", "a.AT2"});
+    ASSERT_TRUE(std::holds_alternative<CliJob>(cdOptions));
+    EXPECT_EQ(std::get<CliJob>(cdOptions).Ductilities, (DOUBLEVECTOR{2.5, 8}));
+    EXPECT_EQ(std::get<CliJob>(cdOptions).PostYieldRatio, 0.1);
+    EXPECT_EQ(std::get<CliJob>(cdOptions).DampingRatios, DOUBLEVECTOR{0.1});
+    EXPECT_EQ(std::get<CliJob>(cdOptions).Periods.size(), 150u); // 0, then 0.02 ... 2.98 s
 }
 
 TEST(CommandLine, FreeTypeOptionsGoWithFreeAndAuto) {

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "record/Timeserie.h"
+#include "spectra/AnalysisSettings.h"
+#include "spectra/ConstantDuctility.h"
+
+#include <QWidget>
+
+#include <array>
+#include <functional>
+
+class Platform;
+class QChartView;
+class QComboBox;
+class QLineEdit;
+class QLineSeries;
+class QPushButton;
+class QValueAxis;
+class StringGrid;
+
+// The "Constant Ductility" tab of the spectra page: its own target ductilities
+// (four fields, empty ones unused), damping and post-yield stiffness ratio, the
+// "Compute" button, a chart of one of the five outputs against the period (one
+// curve per ductility and the elastic curve) and a table with the columns of
+// the <base>_CD.csv report. Computes on the record the page has chosen with the
+// current analysis settings; holds no arithmetic of its own.
+class DuctilityPanel : public QWidget {
+    Q_OBJECT
+public:
+    using RecordSource = std::function<const TimeHistory*()>;
+    using SettingsSource = std::function<AnalysisSettings()>;
+    // Runs a command inside the window's guard (nullptr: directly).
+    using CommandRunner = std::function<void(const std::function<void()>&)>;
+
+    // Curves: up to four ductilities and the elastic one.
+    static constexpr int SeriesCount = MaxDuctilityCount + 1;
+
+    DuctilityPanel(Platform& platform, RecordSource record, SettingsSource settings,
+                   const std::function<bool()>& pageShown, const CommandRunner& runner = nullptr,
+                   QWidget* parent = nullptr);
+
+    // "Compute": reads the fields, computes, then shows the result in the chart
+    // and the table. A refused field or analysis is a warning, and the last
+    // result stays shown.
+    void Compute();
+
+    // Redraws the chart for the output chosen in the Y list.
+    void Draw();
+
+    QLineEdit* DuctilityField(int index) const {
+        return ductilityFields[static_cast<size_t>(index)];
+    }
+    QLineEdit* DampingField() const { return dampingField; }
+    QLineEdit* PostYieldField() const { return postYieldField; }
+    QPushButton* ComputeButton() const { return computeButton; }
+    QComboBox* OutputList() const { return outputList; }
+    QChartView* ChartView() const { return chartView; }
+    QLineSeries* Series(int index) const { return series[static_cast<size_t>(index)]; }
+    StringGrid* Table() const { return table; }
+    const ConstantDuctilitySpectra& Spectra() const { return spectra; }
+
+private:
+    void FillTable();
+
+    Platform& platform;
+    RecordSource recordSource;
+    SettingsSource settingsSource;
+    std::array<QLineEdit*, MaxDuctilityCount> ductilityFields{};
+    QLineEdit* dampingField;
+    QLineEdit* postYieldField;
+    QPushButton* computeButton;
+    QComboBox* outputList;
+    QChartView* chartView;
+    QValueAxis* axisX;
+    QValueAxis* axisY;
+    std::array<QLineSeries*, SeriesCount> series{};
+    StringGrid* table;
+    ConstantDuctilitySpectra spectra;
+};
