@@ -132,61 +132,33 @@ std::optional<CliUsageError> ReadImportOptions(const OptionValues& values, CliJo
     return std::nullopt;
 }
 
-// The record processing chain: the steps the options switch on, in the
-// chain's order. One correction at a time: not together with --baseline.
-std::optional<CliUsageError> ReadChainOptions(const OptionValues& values, CliJob& job) {
-    ProcessingChain& chain = job.Processing;
-    const auto positive = [&values](std::string_view name, const char* what,
-                                    double& target) -> std::optional<CliUsageError> {
-        const std::string* given = Value(values, name);
-        if (given == nullptr) {
-            return std::nullopt;
-        }
-        const std::optional<double> number = ParseNumber(*given);
-        if (!number || !(*number > 0.0)) {
-            return CliUsageError{std::string(name) + " takes " + what +
-                                 " greater than zero, not \"" + *given + "\""};
-        }
-        target = *number;
+// A number option that must be greater than zero, into `target` when given.
+std::optional<CliUsageError> ReadPositive(const OptionValues& values, std::string_view name,
+                                          const char* what, double& target) {
+    const std::string* given = Value(values, name);
+    if (given == nullptr) {
         return std::nullopt;
-    };
-    if (Value(values, "--demean") != nullptr) {
-        chain.RemoveMean = true;
     }
-    if (Value(values, "--pre-event-mean") != nullptr) {
-        chain.RemoveMean = true;
-        if (auto error =
-                positive("--pre-event-mean", "a duration in seconds", chain.PreEventSeconds)) {
-            return error;
-        }
+    const std::optional<double> number = ParseNumber(*given);
+    if (!number || !(*number > 0.0)) {
+        return CliUsageError{std::string(name) + " takes " + what + " greater than zero, not \"" +
+                             *given + "\""};
     }
-    if (const std::string* given = Value(values, "--detrend")) {
-        const std::optional<int> order = ParseCount(*given, 0, 6);
-        if (!order) {
-            return CliUsageError{"--detrend takes a polynomial order from 0 to 6, not \"" + *given +
-                                 "\""};
-        }
-        chain.Detrend = true;
-        chain.DetrendOrder = *order;
-    }
-    if (const std::string* given = Value(values, "--taper")) {
-        const std::optional<double> fraction = ParseNumber(*given);
-        if (!fraction || !(*fraction > 0.0 && *fraction <= 0.5)) {
-            return CliUsageError{"--taper takes a fraction greater than 0 and at most 0.5, not \"" +
-                                 *given + "\""};
-        }
-        chain.Taper = true;
-        chain.TaperFraction = *fraction;
-    }
+    target = *number;
+    return std::nullopt;
+}
+
+// The Butterworth step of the chain: --highpass, --lowpass, --filter-order, --causal.
+std::optional<CliUsageError> ReadFilterOptions(const OptionValues& values, ProcessingChain& chain) {
     if (Value(values, "--highpass") != nullptr) {
         chain.HighPass = true;
-        if (auto error = positive("--highpass", "a frequency in Hz", chain.LowCut)) {
+        if (auto error = ReadPositive(values, "--highpass", "a frequency in Hz", chain.LowCut)) {
             return error;
         }
     }
     if (Value(values, "--lowpass") != nullptr) {
         chain.LowPass = true;
-        if (auto error = positive("--lowpass", "a frequency in Hz", chain.HighCut)) {
+        if (auto error = ReadPositive(values, "--lowpass", "a frequency in Hz", chain.HighCut)) {
             return error;
         }
     }
@@ -210,6 +182,44 @@ std::optional<CliUsageError> ReadChainOptions(const OptionValues& values, CliJob
             return CliUsageError{"--causal needs --highpass or --lowpass"};
         }
         chain.ZeroPhase = false;
+    }
+    return std::nullopt;
+}
+
+// The record processing chain: the steps the options switch on, in the
+// chain's order. One correction at a time: not together with --baseline.
+std::optional<CliUsageError> ReadChainOptions(const OptionValues& values, CliJob& job) {
+    ProcessingChain& chain = job.Processing;
+    if (Value(values, "--demean") != nullptr) {
+        chain.RemoveMean = true;
+    }
+    if (Value(values, "--pre-event-mean") != nullptr) {
+        chain.RemoveMean = true;
+        if (auto error = ReadPositive(values, "--pre-event-mean", "a duration in seconds",
+                                      chain.PreEventSeconds)) {
+            return error;
+        }
+    }
+    if (const std::string* given = Value(values, "--detrend")) {
+        const std::optional<int> order = ParseCount(*given, 0, 6);
+        if (!order) {
+            return CliUsageError{"--detrend takes a polynomial order from 0 to 6, not \"" + *given +
+                                 "\""};
+        }
+        chain.Detrend = true;
+        chain.DetrendOrder = *order;
+    }
+    if (const std::string* given = Value(values, "--taper")) {
+        const std::optional<double> fraction = ParseNumber(*given);
+        if (!fraction || !(*fraction > 0.0 && *fraction <= 0.5)) {
+            return CliUsageError{"--taper takes a fraction greater than 0 and at most 0.5, not \"" +
+                                 *given + "\""};
+        }
+        chain.Taper = true;
+        chain.TaperFraction = *fraction;
+    }
+    if (auto error = ReadFilterOptions(values, chain)) {
+        return error;
     }
     if (HasProcessingStep(chain) && job.Baseline != BaselineCorrection::None) {
         return CliUsageError{"--baseline and the processing options (--demean, --pre-event-mean, "

@@ -40,6 +40,62 @@ std::size_t PreEventSamples(double seconds, double dt) {
 
 } // namespace
 
+namespace {
+
+std::optional<std::string> CheckMean(const ProcessingChain& chain, double dt, double duration) {
+    const double s = chain.PreEventSeconds;
+    if (!(s >= 0.0)) {
+        return "Pre-event duration must not be negative! ";
+    }
+    if (s > 0.0 && PreEventSamples(s, dt) < 1) {
+        return "Pre-event duration must span at least one time step (" + FormatGeneral(dt) +
+               " s)! ";
+    }
+    if (s > duration) {
+        return "Pre-event duration must not exceed the record's duration (" +
+               FormatGeneral(duration) + " s)! ";
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> CheckDetrend(const ProcessingChain& chain, std::size_t count) {
+    if (chain.DetrendOrder < 0 || chain.DetrendOrder > 6) {
+        return "Detrend order must be a whole number from 0 to 6! ";
+    }
+    if (count <= static_cast<std::size_t>(chain.DetrendOrder)) {
+        return "The record is too short for a detrend of order " +
+               std::to_string(chain.DetrendOrder) + ": it needs more than " +
+               std::to_string(chain.DetrendOrder) + " samples! ";
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> CheckFilter(const ProcessingChain& chain, double dt) {
+    if (chain.FilterOrder < 1 || chain.FilterOrder > 8) {
+        return "Filter order must be a whole number from 1 to 8! ";
+    }
+    if (chain.HighPass) {
+        if (auto refusal = CheckCorner(chain.LowCut, "Low-cut frequency", dt)) {
+            return refusal;
+        }
+    }
+    if (chain.LowPass) {
+        if (auto refusal = CheckCorner(chain.HighCut, "High-cut frequency", dt)) {
+            return refusal;
+        }
+    }
+    if (chain.HighPass && chain.LowPass && !(chain.LowCut < chain.HighCut)) {
+        return "High-cut frequency must be greater than Low-cut frequency! ";
+    }
+    if (chain.HighPass && !(1.5 * chain.FilterOrder / chain.LowCut / dt <= MaxPadSamples)) {
+        return "Low-cut frequency is too low: each pad of the filter would hold more than " +
+               FormatGeneral(MaxPadSamples) + " samples! ";
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 std::optional<std::string> CheckProcessingChain(const ProcessingChain& chain, double dt,
                                                 std::size_t count) {
     if (!HasProcessingStep(chain)) {
@@ -53,53 +109,20 @@ std::optional<std::string> CheckProcessingChain(const ProcessingChain& chain, do
     }
     const double duration = static_cast<double>(count - 1) * dt; // s
     if (chain.RemoveMean) {
-        const double s = chain.PreEventSeconds;
-        if (!(s >= 0.0)) {
-            return "Pre-event duration must not be negative! ";
-        }
-        if (s > 0.0 && PreEventSamples(s, dt) < 1) {
-            return "Pre-event duration must span at least one time step (" + FormatGeneral(dt) +
-                   " s)! ";
-        }
-        if (s > duration) {
-            return "Pre-event duration must not exceed the record's duration (" +
-                   FormatGeneral(duration) + " s)! ";
+        if (auto refusal = CheckMean(chain, dt, duration)) {
+            return refusal;
         }
     }
     if (chain.Detrend) {
-        if (chain.DetrendOrder < 0 || chain.DetrendOrder > 6) {
-            return "Detrend order must be a whole number from 0 to 6! ";
-        }
-        if (count <= static_cast<std::size_t>(chain.DetrendOrder)) {
-            return "The record is too short for a detrend of order " +
-                   std::to_string(chain.DetrendOrder) + ": it needs more than " +
-                   std::to_string(chain.DetrendOrder) + " samples! ";
+        if (auto refusal = CheckDetrend(chain, count)) {
+            return refusal;
         }
     }
     if (chain.Taper && !(chain.TaperFraction > 0.0 && chain.TaperFraction <= 0.5)) {
         return "Taper fraction must be greater than 0 and at most 0.5! ";
     }
     if (chain.HighPass || chain.LowPass) {
-        if (chain.FilterOrder < 1 || chain.FilterOrder > 8) {
-            return "Filter order must be a whole number from 1 to 8! ";
-        }
-        if (chain.HighPass) {
-            if (auto refusal = CheckCorner(chain.LowCut, "Low-cut frequency", dt)) {
-                return refusal;
-            }
-        }
-        if (chain.LowPass) {
-            if (auto refusal = CheckCorner(chain.HighCut, "High-cut frequency", dt)) {
-                return refusal;
-            }
-        }
-        if (chain.HighPass && chain.LowPass && !(chain.LowCut < chain.HighCut)) {
-            return "High-cut frequency must be greater than Low-cut frequency! ";
-        }
-        if (chain.HighPass && !(1.5 * chain.FilterOrder / chain.LowCut / dt <= MaxPadSamples)) {
-            return "Low-cut frequency is too low: each pad of the filter would hold more than " +
-                   FormatGeneral(MaxPadSamples) + " samples! ";
-        }
+        return CheckFilter(chain, dt);
     }
     return std::nullopt;
 }
