@@ -42,7 +42,8 @@ ReadProcessingTexts(const ProcessingTexts& texts, char decimalSeparator) {
     const Field fields[] = {
         {texts.RemoveMean, texts.PreEventSeconds, chain.PreEventSeconds, 1.0,
          ProcessingField::PreEventSeconds},
-        {texts.Taper, texts.TaperPercent, chain.TaperFraction, 100.0, ProcessingField::TaperPercent},
+        {texts.Taper, texts.TaperPercent, chain.TaperFraction, 100.0,
+         ProcessingField::TaperPercent},
         {texts.HighPass, texts.LowCut, chain.LowCut, 1.0, ProcessingField::LowCut},
         {texts.LowPass, texts.HighCut, chain.HighCut, 1.0, ProcessingField::HighCut},
     };
