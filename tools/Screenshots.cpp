@@ -1,9 +1,13 @@
 // Takes the screenshots of the README: the import dialog, both pages of the
 // main window and the data viewer, with example records imported ("Detect from
-// file": a PEER NGA file and a Free Type one), one corrected and analysed.
-//   vorsen-screenshots OUTPUT_FOLDER
+// file": a PEER NGA file and a Free Type one), one corrected and analysed; then
+// the processing pictures of one record (RECORD, else the example K-NET file):
+// its time histories before and after the default processing chain, and the
+// processing window.
+//   vorsen-screenshots OUTPUT_FOLDER [RECORD]
 #include "app/Unit1.h"
 #include "import/InputFileForm.h"
+#include "processing/ProcessingForm.h"
 #include "support/FakePlatform.h"
 
 #include <QApplication>
@@ -37,8 +41,8 @@ bool Save(QWidget& widget, const QString& path) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fputs("usage: vorsen-screenshots OUTPUT_FOLDER\n", stderr);
+    if (argc != 2 && argc != 3) {
+        std::fputs("usage: vorsen-screenshots OUTPUT_FOLDER [RECORD]\n", stderr);
         return 2;
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
@@ -91,6 +95,37 @@ int main(int argc, char** argv) {
     window.ShowDetailedData();
     if (TForm4* viewer = window.Viewer()) {
         ok &= Save(*viewer, out + "/data-viewer.png");
+    }
+    if (TForm4* viewer = window.Viewer()) {
+        viewer->close();
+    }
+
+    // Processing: a window of its own with the one record, read in its format.
+    {
+        const QString record =
+            argc == 3 ? QString::fromLocal8Bit(argv[2]) : examples + "synthetic-quake.NS";
+        TForm1 processing(platform);
+        processing.resize(1100, 760);
+        processing.show();
+        ImportChoice detect;
+        detect.Format.reset();
+        processing.ImportRecordFiles(detect, {record});
+        auto* list = processing.findChild<QListWidget*>("lst1");
+        if (list->count() == 0) {
+            std::fprintf(stderr, "vorsen-screenshots: cannot import %s\n", qPrintable(record));
+            return 1;
+        }
+        list->setCurrentRow(0);
+        ok &= Save(processing, out + "/processing-before.png");
+        platform.modalScript = [&ok, &out](QDialog& dialog) {
+            dialog.show();
+            ok &= Save(dialog, out + "/processing-dialog.png");
+            dialog.findChild<QPushButton*>("btnApply")->click();
+            return dialog.result();
+        };
+        processing.findChild<QPushButton*>("btnProcessing")->click();
+        platform.modalScript = nullptr;
+        ok &= Save(processing, out + "/processing-after.png");
     }
     for (const FakePlatform::Call& box : platform.Boxes()) {
         std::fprintf(stderr, "vorsen-screenshots: unexpected message: %s\n", qPrintable(box.text));

@@ -11,6 +11,7 @@
 #include "info/DonationForm.h"
 #include "info/HoverLabel.h"
 #include "info/Links.h"
+#include "processing/ProcessingForm.h"
 #include "record/BaselineCorrection.h"
 #include "record/Integration.h"
 #include "spectra/AnalysisSettingForm.h"
@@ -249,6 +250,8 @@ void TForm1::BuildTimeHistoryPage(QWidget* page) {
     correctionLayout->addWidget(rbParabolic);
     correctionLayout->addWidget(rbNone);
     correctionLayout->addWidget(btnApplyCorrection);
+    btnProcessing = Button(QStringLiteral("Processing…"), "btnProcessing", correction);
+    correctionLayout->addWidget(btnProcessing);
     column->addWidget(correction);
 
     btnExportData = Button(QStringLiteral("Export Checked Data"), "btnExportData", records);
@@ -287,6 +290,8 @@ void TForm1::BuildTimeHistoryPage(QWidget* page) {
             [this] { RunCommand([this] { ExportCheckedData(); }); });
     connect(btnApplyCorrection, &QPushButton::clicked, this,
             [this] { RunCommand([this] { ApplyBaselineCorrectionCommand(); }); });
+    connect(btnProcessing, &QPushButton::clicked, this,
+            [this] { RunCommand([this] { ProcessingCommand(); }); });
     connect(btnClear, &QPushButton::clicked, this, [this] { RunCommand([this] { ClearData(); }); });
     connect(lst1, &QListWidget::itemChanged, this, [this] { CountChecked(lst1, edt3); });
     connect(lst1, &QListWidget::itemSelectionChanged, this, [this] {
@@ -607,6 +612,23 @@ void TForm1::ApplyBaselineCorrectionCommand() {
     }
     if (outcome == BaselineOutcome::Failed) {
         Platform_.Warning(QString::fromLatin1(BaselineCorrectionFailedText));
+    }
+    ClearTimeHistoryPlots();
+    PlotSelectedRecord();
+    if (Viewer_) {
+        Viewer_->RecordChanged(lst1->currentRow());
+    }
+}
+
+void TForm1::ProcessingCommand() {
+    TimeHistory* record = SelectedRecord();
+    if (record == nullptr || record->Count() <= 0) {
+        return;
+    }
+    ProcessingForm dialog(*record, Workspace_.AnalysisSettings.Gravity, Platform_,
+                          Platform_.DecimalSeparator(), this);
+    if (Platform_.RunModal(dialog) != QDialog::Accepted) {
+        return;
     }
     ClearTimeHistoryPlots();
     PlotSelectedRecord();

@@ -76,6 +76,9 @@ public:
 
     // "Apply Baseline Correction" on the record selected in lst1.
     void ApplyBaselineCorrectionCommand();
+    // "Processing…" on the record selected in lst1: the processing window;
+    // when it applied a chain, the plots are redrawn.
+    void ProcessingCommand();
     // The record selected in lst1, or nullptr.
     TimeHistory* SelectedRecord() const;
     void ClearTimeHistoryPlots();
@@ -191,6 +194,7 @@ private:
     QRadioButton* rbParabolic = nullptr;
     QRadioButton* rbNone = nullptr;
     QPushButton* btnApplyCorrection = nullptr;
+    QPushButton* btnProcessing = nullptr; // "Processing…"
     QPushButton* btnExportData = nullptr;
     // "Elastic Response Spectra" page
     QComboBox* cbb4 = nullptr;

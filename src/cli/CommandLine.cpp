@@ -155,6 +155,103 @@ std::optional<CliUsageError> ReadImportOptions(const OptionValues& values, CliJo
     return std::nullopt;
 }
 
+// A number option that must be greater than zero, into `target` when given.
+std::optional<CliUsageError> ReadPositive(const OptionValues& values, std::string_view name,
+                                          const char* what, double& target) {
+    const std::string* given = Value(values, name);
+    if (given == nullptr) {
+        return std::nullopt;
+    }
+    const std::optional<double> number = ParseNumber(*given);
+    if (!number || !(*number > 0.0)) {
+        return CliUsageError{std::string(name) + " takes " + what + " greater than zero, not \"" +
+                             *given + "\""};
+    }
+    target = *number;
+    return std::nullopt;
+}
+
+// The Butterworth step of the chain: --highpass, --lowpass, --filter-order, --causal.
+std::optional<CliUsageError> ReadFilterOptions(const OptionValues& values, ProcessingChain& chain) {
+    if (Value(values, "--highpass") != nullptr) {
+        chain.HighPass = true;
+        if (auto error = ReadPositive(values, "--highpass", "a frequency in Hz", chain.LowCut)) {
+            return error;
+        }
+    }
+    if (Value(values, "--lowpass") != nullptr) {
+        chain.LowPass = true;
+        if (auto error = ReadPositive(values, "--lowpass", "a frequency in Hz", chain.HighCut)) {
+            return error;
+        }
+    }
+    if (chain.HighPass && chain.LowPass && !(chain.LowCut < chain.HighCut)) {
+        return CliUsageError{"--lowpass must be greater than --highpass for a band-pass"};
+    }
+    const bool filtered = chain.HighPass || chain.LowPass;
+    if (const std::string* given = Value(values, "--filter-order")) {
+        const std::optional<int> order = ParseCount(*given, 1, 8);
+        if (!order) {
+            return CliUsageError{"--filter-order takes a whole number from 1 to 8, not \"" +
+                                 *given + "\""};
+        }
+        if (!filtered) {
+            return CliUsageError{"--filter-order needs --highpass or --lowpass"};
+        }
+        chain.FilterOrder = *order;
+    }
+    if (Value(values, "--causal") != nullptr) {
+        if (!filtered) {
+            return CliUsageError{"--causal needs --highpass or --lowpass"};
+        }
+        chain.ZeroPhase = false;
+    }
+    return std::nullopt;
+}
+
+// The record processing chain: the steps the options switch on, in the
+// chain's order. One correction at a time: not together with --baseline.
+std::optional<CliUsageError> ReadChainOptions(const OptionValues& values, CliJob& job) {
+    ProcessingChain& chain = job.Processing;
+    if (Value(values, "--demean") != nullptr) {
+        chain.RemoveMean = true;
+    }
+    if (Value(values, "--pre-event-mean") != nullptr) {
+        chain.RemoveMean = true;
+        if (auto error = ReadPositive(values, "--pre-event-mean", "a duration in seconds",
+                                      chain.PreEventSeconds)) {
+            return error;
+        }
+    }
+    if (const std::string* given = Value(values, "--detrend")) {
+        const std::optional<int> order = ParseCount(*given, 0, 6);
+        if (!order) {
+            return CliUsageError{"--detrend takes a polynomial order from 0 to 6, not \"" + *given +
+                                 "\""};
+        }
+        chain.Detrend = true;
+        chain.DetrendOrder = *order;
+    }
+    if (const std::string* given = Value(values, "--taper")) {
+        const std::optional<double> fraction = ParseNumber(*given);
+        if (!fraction || !(*fraction > 0.0 && *fraction <= 0.5)) {
+            return CliUsageError{"--taper takes a fraction greater than 0 and at most 0.5, not \"" +
+                                 *given + "\""};
+        }
+        chain.Taper = true;
+        chain.TaperFraction = *fraction;
+    }
+    if (auto error = ReadFilterOptions(values, chain)) {
+        return error;
+    }
+    if (HasProcessingStep(chain) && job.Baseline != BaselineCorrection::None) {
+        return CliUsageError{"--baseline and the processing options (--demean, --pre-event-mean, "
+                             "--detrend, --taper, --highpass, --lowpass) are two corrections: "
+                             "give one or the other"};
+    }
+    return std::nullopt;
+}
+
 std::optional<CliUsageError> ReadProcessingOptions(const OptionValues& values, CliJob& job) {
     if (const std::string* given = Value(values, "--baseline")) {
         if (*given == "none") {
@@ -195,6 +292,9 @@ std::optional<CliUsageError> ReadProcessingOptions(const OptionValues& values, C
     auto updated = UpdateAnalysisSettings(AnalysisSettings{}, settingsTexts, '.');
     if (const SettingsFailure* failure = std::get_if<SettingsFailure>(&updated)) {
         return CliUsageError{failure->Message};
+    }
+    if (std::optional<CliUsageError> error = ReadChainOptions(values, job)) {
+        return error;
     }
     job.Settings = std::get<AnalysisSettings>(updated);
     job.Import.Options.Gravity = job.Settings.Gravity;
@@ -283,6 +383,14 @@ const std::vector<CliOption>& CliOptions() {
         {"--delimiter", "comma|space", "Free Type: field delimiter (comma)"},
         {"--column", "N", "Free Type: acceleration column, 1 to 100 (1)"},
         {"--baseline", "none|linear|parabolic", "baseline correction before the report (none)"},
+        {"--demean", "", "processing: remove the mean of the whole record"},
+        {"--pre-event-mean", "S", "processing: remove the mean of the first S seconds"},
+        {"--detrend", "N", "processing: remove a least-squares polynomial of order 0 to 6"},
+        {"--taper", "F", "processing: cosine taper over fraction F of each end, 0 < F <= 0.5"},
+        {"--highpass", "F_L", "processing: Butterworth high-pass (low-cut) at F_L Hz"},
+        {"--lowpass", "F_H", "processing: Butterworth low-pass (high-cut) at F_H Hz"},
+        {"--filter-order", "N", "processing: order of each filter, 1 to 8 (4)"},
+        {"--causal", "", "processing: one forward pass instead of zero-phase"},
         {"--damping", "P[,P...]", "damping values in percent, 1 to 9 of them (5)"},
         {"--ductility", "M[,M...]", "cd: target ductilities, 1 to 4, each > 1 and <= 20 (2,4,6)"},
         {"--post-yield-ratio", "A", "cd: post-yield / elastic stiffness, 0 <= A < 1 (0)"},
@@ -307,19 +415,45 @@ const std::vector<CliSubcommand>& CliSubcommands() {
          "write <base>_TH.csv for each record",
          CliReport::TimeHistory,
          {"--format", "--dt", "--scale", "--skip", "--delimiter", "--column", "--baseline",
-          "--gravity", "--out"}},
+          "--demean", "--pre-event-mean", "--detrend", "--taper", "--highpass", "--lowpass",
+          "--filter-order", "--causal", "--gravity", "--out"}},
         {"rs",
          "write <base>_RS.csv for each record",
          CliReport::Spectra,
-         {"--format", "--dt", "--scale", "--skip", "--delimiter", "--column", "--baseline",
-          "--damping", "--min-period", "--max-period", "--period-step", "--method",
-          "--max-dt-over-t", "--beta", "--gamma", "--gravity", "--threads", "--max-work", "--out"}},
+         {"--format",        "--dt",         "--scale",      "--skip",           "--delimiter",
+          "--column",        "--baseline",   "--demean",     "--pre-event-mean", "--detrend",
+          "--taper",         "--highpass",   "--lowpass",    "--filter-order",   "--causal",
+          "--damping",       "--min-period", "--max-period", "--period-step",    "--method",
+          "--max-dt-over-t", "--beta",       "--gamma",      "--gravity",        "--threads",
+          "--max-work",      "--out"}},
         {"cd",
          "write <base>_CD.csv (constant-ductility spectra) for each record",
          CliReport::Ductility,
-         {"--format", "--dt", "--scale", "--skip", "--delimiter", "--column", "--baseline",
-          "--damping", "--ductility", "--post-yield-ratio", "--min-period", "--max-period",
-          "--period-step", "--max-dt-over-t", "--gravity", "--threads", "--out"}},
+         {"--format",
+          "--dt",
+          "--scale",
+          "--skip",
+          "--delimiter",
+          "--column",
+          "--baseline",
+          "--demean",
+          "--pre-event-mean",
+          "--detrend",
+          "--taper",
+          "--highpass",
+          "--lowpass",
+          "--filter-order",
+          "--causal",
+          "--damping",
+          "--ductility",
+          "--post-yield-ratio",
+          "--min-period",
+          "--max-period",
+          "--period-step",
+          "--max-dt-over-t",
+          "--gravity",
+          "--threads",
+          "--out"}},
     };
     return commands;
 }
@@ -336,7 +470,10 @@ std::string CliUsageText() {
     }
     text += "       vorsen-cli --help\n\nOptions:\n";
     for (const CliOption& option : CliOptions()) {
-        std::string line = "  " + std::string(option.Name) + " " + std::string(option.Value);
+        std::string line = "  " + std::string(option.Name);
+        if (!option.Value.empty()) {
+            line += " " + std::string(option.Value);
+        }
         if (line.size() >= 26) {
             text += line + "\n";
             line.clear();
@@ -360,6 +497,11 @@ std::string CliUsageText() {
             "peer (PEER NGA .AT2), knet (K-NET / KiK-net ASCII), cosmos (COSMOS V0/V1/V2),\n"
             "esm (ESM ASCII), smc (USGS SMC), geonet (GeoNet V1A/V2A: one record per component).\n"
             "A standard file read with --format free is refused.\n"
+            "\n"
+            "Processing runs its steps in the order mean, detrend, taper, filter; the filter\n"
+            "is zero-phase (forward, then backward: twice the order) unless --causal, with\n"
+            "zero pads of 1.5 x order / F_L seconds at each end for a high-pass, removed\n"
+            "afterwards. A band-pass is --highpass with --lowpass.\n"
             "\n"
             "Options may also be written --name=value and may come before or after the files.\n"
             "Numbers use '.' as the decimal separator, in the options and in the reports.\n"
@@ -417,7 +559,8 @@ std::variant<CliJob, CliUsageError> ParseCommandLine(const std::vector<std::stri
             name = arg.substr(0, equals);
             value = arg.substr(equals + 1);
         }
-        if (FindOption(name) == nullptr) {
+        const CliOption* option = FindOption(name);
+        if (option == nullptr) {
             return CliUsageError{"unknown option " + name};
         }
         const std::vector<std::string_view>& taken = job.Command->Options;
@@ -425,7 +568,12 @@ std::variant<CliJob, CliUsageError> ParseCommandLine(const std::vector<std::stri
             return CliUsageError{"option " + name + " does not apply to " +
                                  std::string(job.Command->Name)};
         }
-        if (!value) {
+        if (option->Value.empty()) {
+            if (value) {
+                return CliUsageError{"option " + name + " takes no value"};
+            }
+            value = "";
+        } else if (!value) {
             if (i + 1 >= args.size()) {
                 return CliUsageError{"option " + name + " needs a value"};
             }

@@ -5,6 +5,7 @@
 // separate from the program's main so that it is tested without starting it.
 
 #include "import/RecordImport.h"
+#include "processing/ProcessingChain.h"
 #include "record/Timeserie.h"
 #include "spectra/AnalysisSettings.h"
 #include "spectra/SpectraEngine.h"
@@ -19,7 +20,7 @@
 enum class CliReport { TimeHistory, Spectra, Ductility };
 
 // One option of the table: its name with "--", the placeholder of its value
-// and its line of help.
+// (empty for a switch, which takes no value) and its line of help.
 struct CliOption {
     std::string_view Name;
     std::string_view Value;
@@ -53,6 +54,7 @@ struct CliJob {
     const CliSubcommand* Command = nullptr;
     ImportRequest Import;
     BaselineCorrection Baseline = BaselineCorrection::None;
+    ProcessingChain Processing = EmptyProcessingChain(); // no step on: no processing
     AnalysisSettings Settings;
     DOUBLEVECTOR DampingRatios;
     DOUBLEVECTOR Periods;

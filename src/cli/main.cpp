@@ -26,6 +26,7 @@
 #include "export/SpectraReport.h"
 #include "export/TimeHistoryReport.h"
 #include "import/RecordImport.h"
+#include "processing/RecordProcessing.h"
 #include "record/BaselineCorrection.h"
 #include "spectra/SpectraEngine.h"
 
@@ -166,6 +167,12 @@ bool ReportRecord(const CliJob& job, const std::string& path, TimeHistory& recor
         ApplyBaselineCorrection(record, gravity, job.Baseline) == BaselineOutcome::Failed) {
         PrintError("FILE: " + record.GetName() + ", " + BaselineCorrectionFailedText);
         return false;
+    }
+    if (HasProcessingStep(job.Processing)) {
+        if (std::optional<std::string> refusal = ApplyProcessing(record, gravity, job.Processing)) {
+            PrintError("FILE: " + record.GetName() + ", " + *refusal);
+            return false;
+        }
     }
     const ReportDate date = TodayReportDate();
     bool ok = true;

@@ -1,5 +1,7 @@
 #include "export/ReportHeader.h"
 
+#include "processing/RecordProcessing.h"
+
 #include <cstdio>
 #include <ctime>
 
@@ -25,6 +27,9 @@ std::string BaselineCorrectionLine(const TimeHistory& record) {
     } else if (record.GetCorrectionType() ==
                static_cast<std::int32_t>(BaselineCorrection::Linear)) {
         line += "Linear";
+    } else if (record.GetCorrectionType() ==
+               static_cast<std::int32_t>(BaselineCorrection::Processed)) {
+        line += "Processed: " + DescribeProcessingChain(record.GetProcessing(), record.GetDt());
     } else {
         line += "Parabolic";
     }

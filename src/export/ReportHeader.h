@@ -29,7 +29,10 @@ ReportDate TodayReportDate();
 std::string FormatReportDate(const ReportDate& date);
 
 // "Baseline Correction Type: " followed by "No Baseline Correction" for an
-// uncorrected record, "Linear" for CorrectionType 0 and "Parabolic" otherwise.
+// uncorrected record, "Linear" for CorrectionType 0, "Processed: " and the
+// chain's description for a processed record (one line, e.g. "Processed: mean
+// removed; taper 5 %; band-pass 0.1-25 Hz, order 4, zero-phase, pads 60 s")
+// and "Parabolic" otherwise.
 std::string BaselineCorrectionLine(const TimeHistory& record);
 
 // Appends the seven header lines shared by both reports: generator, notice,

@@ -167,6 +167,9 @@ BaselineOutcome ApplyBaselineCorrection(TimeHistory& record, double gravity,
     if (record.Count() <= 0) {
         return BaselineOutcome::NoSamples;
     }
+    if (choice == BaselineCorrection::Processed) {
+        return BaselineOutcome::Unchanged; // processing has its own command, ApplyProcessing
+    }
     if (choice != BaselineCorrection::Linear && choice != BaselineCorrection::Parabolic) {
         if (!record.IsCorrected()) {
             return BaselineOutcome::Unchanged;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "processing/ProcessingChain.h"
 #include "record/RecordInfo.h"
 
 #include <cstdint>
@@ -13,9 +14,10 @@ using DOUBLEVECTOR = std::vector<double>;
 // True when every value of `series` is a finite number (an empty series is).
 bool AllFinite(const DOUBLEVECTOR& series);
 
-// Baseline correction methods. None is never stored in a record: choosing it
-// removes the correction.
-enum class BaselineCorrection : std::int32_t { Linear = 0, Parabolic = 1, None = 2 };
+// Correction types of a record. None is never stored in a record: choosing it
+// removes the correction. Processed is the record processing chain
+// (processing/RecordProcessing), applied by its own command, not by a baseline fit.
+enum class BaselineCorrection : std::int32_t { Linear = 0, Parabolic = 1, None = 2, Processed = 3 };
 
 // One imported ground-motion record: acceleration samples at a constant time
 // step, with the velocity and displacement integrated from it, each in an
@@ -72,6 +74,10 @@ public:
     bool IsIntegrated() const { return Integrated; }
     void SetIntegrated(bool flag) { Integrated = flag; }
 
+    // The chain that made the corrected series while CorrectionType is Processed.
+    const ProcessingChain& GetProcessing() const { return Processing; }
+    void SetProcessing(const ProcessingChain& chain) { Processing = chain; }
+
     // What the file's header says about the record.
     const RecordInfo& GetInfo() const { return Info; }
     void SetInfo(RecordInfo info) { Info = std::move(info); }
@@ -85,7 +91,9 @@ private:
     DOUBLEVECTOR CorrectedDisplacement; // cm
     std::string Name;                   // source file name with extension, no folder
     RecordInfo Info;
-    std::int32_t CorrectionType = 0; // 0 Linear, 1 Parabolic; meaningful while Corrected
+    ProcessingChain Processing;
+    std::int32_t CorrectionType =
+        0; // 0 Linear, 1 Parabolic, 3 Processed; meaningful while Corrected
     bool Corrected = false;
     bool Integrated = false;
     double Dt;                    // s

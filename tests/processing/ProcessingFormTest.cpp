@@ -1,0 +1,197 @@
+// The processing window and the main window's "Processing…" command, run
+// headless through the fake platform.
+#include "processing/ProcessingForm.h"
+#include "app/Unit1.h"
+#include "export/ReportHeader.h"
+#include "support/FakePlatform.h"
+#include "ui/TimeHistoryPlots.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QXYSeries>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// 30 s of motion at 0.01 s that builds up and dies away, with an offset of
+// 5 gal (g, one value a line).
+std::string OffsetMotion() {
+    std::ostringstream text;
+    for (int i = 0; i < 3000; ++i) {
+        const double t = i * 0.01;
+        const double envelope = t < 3.0 ? t / 3.0 : std::exp(-0.3 * (t - 3.0));
+        text << 0.2 * envelope * std::sin(9.0 * t) + 0.005 << "\n";
+    }
+    return text.str();
+}
+
+constexpr const char* DefaultDescription =
+    "mean removed; taper 5 %; band-pass 0.1-25 Hz, order 4, zero-phase, pads 60 s";
+
+class Processing : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = fs::temp_directory_path() / ("vorsen-processing-" + std::to_string(::getpid()));
+        fs::create_directories(folder);
+        const fs::path file = folder / "EQ1.txt";
+        std::ofstream(file, std::ios::binary) << OffsetMotion();
+        window.ImportRecordFiles(ImportChoice{}, {QString::fromStdString(file.string())});
+        ASSERT_EQ(window.workspace().Records.size(), 1u);
+        window.findChild<QListWidget*>("lst1")->setCurrentRow(0);
+        record = window.workspace().Records[0].get();
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    // Opens the window through the main window's button; `script` runs in it.
+    void OpenProcessing(const std::function<void(ProcessingForm&)>& script) {
+        platform.modalScript = [script](QDialog& dialog) {
+            auto& form = dynamic_cast<ProcessingForm&>(dialog);
+            script(form);
+            return form.result();
+        };
+        window.findChild<QPushButton*>("btnProcessing")->click();
+    }
+    int GreyPoints() const {
+        return static_cast<int>(
+            window.Plots()
+                ->Samples(TimeHistoryPlots::AccelerationChart, TimeHistoryPlots::CorrectedLine)
+                .size());
+    }
+
+    fs::path folder;
+    FakePlatform platform;
+    TForm1 window{platform};
+    TimeHistory* record = nullptr;
+};
+
+TEST_F(Processing, OpensWithTheDefaultsAndPreviewsWithoutTouchingTheRecord) {
+    OpenProcessing([this](ProcessingForm& form) {
+        EXPECT_EQ(form.windowTitle(), "Processing");
+        EXPECT_TRUE(form.chkMean->isChecked());
+        EXPECT_EQ(form.edtPreEvent->text(), "0");
+        EXPECT_FALSE(form.chkDetrend->isChecked());
+        EXPECT_FALSE(form.spnDetrend->isEnabled());
+        EXPECT_TRUE(form.chkTaper->isChecked());
+        EXPECT_EQ(form.edtTaper->text(), "5");
+        EXPECT_EQ(form.edtLowCut->text(), "0.1");
+        EXPECT_EQ(form.edtHighCut->text(), "25");
+        EXPECT_EQ(form.spnOrder->value(), 4);
+        EXPECT_TRUE(form.rbZeroPhase->isChecked());
+        EXPECT_NE(
+            form.findChild<QLabel*>("lblZeroPhase")->text().indexOf("effective order doubles"), -1);
+        EXPECT_EQ(form.lblPreview->text(), QString("Processed: ") + DefaultDescription);
+        // Before and after, in full: 3000 samples each.
+        EXPECT_EQ(form.Preview->Samples(0, TimeHistoryPlots::UncorrectedLine).size(), 3000);
+        EXPECT_EQ(form.Preview->Samples(0, TimeHistoryPlots::CorrectedLine).size(), 3000);
+        EXPECT_FALSE(record->IsCorrected());
+
+        // A chain the record cannot take is previewed as refused, without a box.
+        form.edtHighCut->setText("60");
+        form.btnPreview->click();
+        EXPECT_EQ(form.lblPreview->text(),
+                  "Not processed: High-cut frequency must be less than the Nyquist frequency "
+                  "(50 Hz)! ");
+        EXPECT_TRUE(form.Preview->Samples(0, TimeHistoryPlots::CorrectedLine).isEmpty());
+        form.btnCancel->click();
+    });
+    EXPECT_FALSE(record->IsCorrected());
+    EXPECT_TRUE(platform.Texts("Warning").empty());
+}
+
+TEST_F(Processing, ApplyMakesTheProcessedSeriesTheCorrectionUntilNoneRemovesIt) {
+    EXPECT_EQ(GreyPoints(), 0);
+    OpenProcessing([](ProcessingForm& form) { form.btnApply->click(); });
+    ASSERT_TRUE(record->IsCorrected());
+    EXPECT_EQ(record->GetCorrectionType(), static_cast<int>(BaselineCorrection::Processed));
+    EXPECT_EQ(BaselineCorrectionLine(*record),
+              std::string("Baseline Correction Type: Processed: ") + DefaultDescription);
+    EXPECT_EQ(GreyPoints(), 3000); // redrawn with the grey lines
+    // The 5 gal offset no longer drifts the velocity.
+    EXPECT_GT(std::fabs(record->GetVelocity().back()), 100.0);
+    EXPECT_LT(std::fabs(record->GetCorrectedVelocity().back()), 0.05);
+
+    window.findChild<QRadioButton*>("rbNone")->setChecked(true);
+    window.findChild<QPushButton*>("btnApplyCorrection")->click();
+    EXPECT_FALSE(record->IsCorrected());
+    EXPECT_EQ(GreyPoints(), 0);
+}
+
+TEST_F(Processing, ReopensWithTheAppliedChain) {
+    OpenProcessing([](ProcessingForm& form) {
+        form.chkLowPass->setChecked(false);
+        form.chkDetrend->setChecked(true);
+        form.spnDetrend->setValue(2);
+        form.spnOrder->setValue(2);
+        form.rbCausal->setChecked(true);
+        form.btnApply->click();
+    });
+    ASSERT_TRUE(record->IsCorrected());
+    OpenProcessing([](ProcessingForm& form) {
+        EXPECT_FALSE(form.chkLowPass->isChecked());
+        EXPECT_FALSE(form.edtHighCut->isEnabled());
+        EXPECT_TRUE(form.chkDetrend->isChecked());
+        EXPECT_EQ(form.spnDetrend->value(), 2);
+        EXPECT_EQ(form.spnOrder->value(), 2);
+        EXPECT_TRUE(form.rbCausal->isChecked());
+        EXPECT_EQ(form.lblPreview->text(), "Processed: mean removed; detrended, order 2; taper "
+                                           "5 %; high-pass 0.1 Hz, order 2, causal, pads 30 s");
+        form.btnCancel->click();
+    });
+}
+
+TEST_F(Processing, RefusedFieldsWarnKeepTheWindowOpenAndTheRecordAsItWas) {
+    struct Case {
+        const char* Field;
+        const char* Text;
+        const char* Warning;
+    };
+    const Case cases[] = {
+        {"edtLowCut", "x", "\"x\" is not a valid floating number!"},
+        {"edtTaper", "60", "Taper fraction must be greater than 0 and at most 0.5! "},
+        {"edtHighCut", "0.05", "High-cut frequency must be greater than Low-cut frequency! "},
+        {"edtPreEvent", "-2", "Pre-event duration must not be negative! "},
+    };
+    for (const Case& c : cases) {
+        OpenProcessing([&c](ProcessingForm& form) {
+            form.findChild<QLineEdit*>(c.Field)->setText(c.Text);
+            form.btnApply->click();
+            EXPECT_NE(form.result(), QDialog::Accepted) << c.Field;
+            form.btnCancel->click();
+        });
+        EXPECT_FALSE(record->IsCorrected()) << c.Field;
+    }
+    const std::vector<QString> warnings = platform.Texts("Warning");
+    ASSERT_EQ(warnings.size(), std::size(cases));
+    for (std::size_t i = 0; i < warnings.size(); ++i) {
+        EXPECT_EQ(warnings[i], cases[i].Warning);
+    }
+    // A field of a step that is off is not read.
+    OpenProcessing([](ProcessingForm& form) {
+        form.edtLowCut->setText("x");
+        form.chkHighPass->setChecked(false);
+        form.btnApply->click();
+    });
+    EXPECT_TRUE(record->IsCorrected());
+    EXPECT_EQ(platform.Texts("Warning").size(), std::size(cases));
+}
+
+TEST_F(Processing, WithoutASelectedRecordNothingOpens) {
+    window.findChild<QListWidget*>("lst1")->clearSelection();
+    OpenProcessing([](ProcessingForm&) { ADD_FAILURE() << "opened"; });
+    EXPECT_TRUE(platform.modalTitles.empty());
+}
+
+} // namespace
