@@ -5,6 +5,7 @@
 // separate from the program's main so that it is tested without starting it.
 
 #include "import/RecordImport.h"
+#include "measures/GroundMotionParameters.h"
 #include "record/Timeserie.h"
 #include "spectra/AnalysisSettings.h"
 
@@ -14,7 +15,7 @@
 #include <vector>
 
 // What a subcommand writes.
-enum class CliReport { TimeHistory, Spectra };
+enum class CliReport { TimeHistory, Spectra, GroundMotion, FourierSpectrum };
 
 // One option of the table: its name with "--", the placeholder of its value
 // and its line of help.
@@ -45,6 +46,7 @@ struct CliJob {
     AnalysisSettings Settings;
     DOUBLEVECTOR DampingRatios;
     DOUBLEVECTOR Periods;
+    GroundMotionSettings Measures; // gm and fas
     std::string Folder = ".";
     unsigned Threads = 0; // 0 = the processors this process may use
     std::vector<std::string> Files;

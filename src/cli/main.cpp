@@ -2,6 +2,8 @@
 //
 //   vorsen-cli th [options] FILE...   writes <base>_TH.csv for each record
 //   vorsen-cli rs [options] FILE...   writes <base>_RS.csv for each record
+//   vorsen-cli gm [options] FILE...   writes <base>_GM.csv for each record
+//   vorsen-cli fas [options] FILE...  writes <base>_FAS.csv for each record
 //
 // The subcommands and their options are the table of cli/CommandLine. Options
 // are checked by the same functions, with the same messages, as the program's
@@ -17,6 +19,7 @@
 // that was closed or is full (SIGPIPE is ignored; the reports are still written).
 
 #include "cli/CommandLine.h"
+#include "export/GroundMotionReport.h"
 #include "export/ReportHeader.h"
 #include "export/SpectraReport.h"
 #include "export/TimeHistoryReport.h"
@@ -70,15 +73,28 @@ private:
     bool failed = false;
 };
 
+// The name of the report a subcommand writes for a record.
+std::string ReportFileName(CliReport report, const std::string& recordName) {
+    switch (report) {
+    case CliReport::TimeHistory:
+        return TimeHistoryReportFileName(recordName);
+    case CliReport::Spectra:
+        return SpectraReportFileName(recordName);
+    case CliReport::GroundMotion:
+        return GroundMotionReportFileName(recordName);
+    case CliReport::FourierSpectrum:
+        return FourierSpectrumReportFileName(recordName);
+    }
+    return SpectraReportFileName(recordName);
+}
+
 // Corrects and reports one record; true when its report was written without a
 // failure. `written` maps each report file name of this call to the file it
 // came from: a second record with the same report name is refused.
 bool ReportRecord(const CliJob& job, const std::string& path, TimeHistory& record,
                   SpectraEngine* engine, std::map<std::string, std::string>& written,
                   ReportNameOutput& output) {
-    const std::string fileName = job.Command->Report == CliReport::TimeHistory
-                                     ? TimeHistoryReportFileName(record.GetName())
-                                     : SpectraReportFileName(record.GetName());
+    const std::string fileName = ReportFileName(job.Command->Report, record.GetName());
     if (const auto earlier = written.find(fileName); earlier != written.end()) {
         PrintError("vorsen-cli: " + path + " is not reported: its report " +
                    JoinReportPath(job.Folder, fileName) + " was already written from " +
@@ -98,6 +114,25 @@ bool ReportRecord(const CliJob& job, const std::string& path, TimeHistory& recor
                 ExportTimeHistoryReport(record, SoftwareEditionText, date, job.Folder)) {
             PrintError(*error);
             return false;
+        }
+    } else if (job.Command->Report == CliReport::GroundMotion ||
+               job.Command->Report == CliReport::FourierSpectrum) {
+        GroundMotionReportChoice choice;
+        choice.Parameters = job.Command->Report == CliReport::GroundMotion;
+        choice.Spectrum = !choice.Parameters;
+        const GroundMotionExportResult result =
+            ExportGroundMotionReports(*engine, record, job.Settings, job.Measures, choice,
+                                      SoftwareEditionText, date, job.Folder);
+        if (result.Error) {
+            PrintError(*result.Error);
+            return false;
+        }
+        // Undefined values are a property of the record, not a failure: the
+        // report is complete with them left empty.
+        if (choice.Parameters) {
+            for (const std::string& note : result.Notes) {
+                PrintError("FILE: " + record.GetName() + ", " + note);
+            }
         }
     } else {
         const SpectraExportResult result =
@@ -119,7 +154,9 @@ bool ReportRecord(const CliJob& job, const std::string& path, TimeHistory& recor
 
 int Run(const CliJob& job) {
     std::unique_ptr<SpectraEngine> engine;
-    if (job.Command->Report == CliReport::Spectra) {
+    if (job.Command->Report == CliReport::Spectra ||
+        job.Command->Report == CliReport::GroundMotion ||
+        job.Command->Report == CliReport::FourierSpectrum) {
         engine = std::make_unique<SpectraEngine>(job.Threads);
     }
     ReportNameOutput output;

@@ -33,15 +33,69 @@ bool IsFiniteOrEmpty(const std::optional<double>& value) {
     return !value || std::isfinite(*value);
 }
 
+// The refusal of a record or settings that cannot be measured, or nullopt.
+std::optional<std::string> CheckMeasurable(const TimeHistory& record,
+                                           const GroundMotionSettings& measureSettings) {
+    if (std::optional<std::string> refusal = CheckGroundMotionSettings(measureSettings)) {
+        return refusal;
+    }
+    const std::string name = record.GetName();
+    const bool corrected = record.IsCorrected();
+    const DOUBLEVECTOR& acceleration = record.GetAccelerationSeries(corrected);
+    const DOUBLEVECTOR& velocity = corrected ? record.GetCorrectedVelocity() : record.GetVelocity();
+    const DOUBLEVECTOR& displacement =
+        corrected ? record.GetCorrectedDisplacement() : record.GetDisplacement();
+    const double dt = record.GetDt();
+    if (acceleration.empty()) {
+        return "The record " + name +
+               " has no samples: its ground-motion parameters are not "
+               "computed!";
+    }
+    if (!(dt > 0) || !std::isfinite(dt)) {
+        return "The time step of the record " + name +
+               " is not a number greater than 0: its ground-motion parameters are not computed!";
+    }
+    if (velocity.size() != acceleration.size() || displacement.size() != acceleration.size()) {
+        return "The record " + name +
+               " has not been integrated: its ground-motion parameters "
+               "are not computed!";
+    }
+    if (!AllFinite(acceleration) || !AllFinite(velocity) || !AllFinite(displacement)) {
+        return "The record " + name +
+               " holds values that are not finite numbers: its "
+               "ground-motion parameters are not computed!";
+    }
+    return std::nullopt;
+}
+
 } // namespace
+
+FourierSpectrumAnalysis AnalyzeFourierSpectrum(const TimeHistory& record, double gravity,
+                                               const GroundMotionSettings& measureSettings) {
+    FourierSpectrumAnalysis analysis;
+    if (std::optional<std::string> refusal = CheckMeasurable(record, measureSettings)) {
+        analysis.Refusal = refusal;
+        return analysis;
+    }
+    analysis.Spectrum = ComputeFourierSpectrum(record.GetAccelerationSeries(record.IsCorrected()),
+                                               record.GetDt(), gravity);
+    analysis.Spectrum.Smoothed = SmoothKonnoOhmachi(
+        analysis.Spectrum.Frequencies, analysis.Spectrum.Amplitudes, measureSettings.SmoothingB);
+    if (!AllFinite(analysis.Spectrum.Amplitudes) || !AllFinite(analysis.Spectrum.Smoothed)) {
+        analysis.Spectrum = {};
+        analysis.Refusal = "The Fourier spectrum of the record " + record.GetName() +
+                           " is not a finite number: it is not computed!";
+    }
+    return analysis;
+}
 
 GroundMotionAnalysis AnalyzeGroundMotion(SpectraEngine& engine, const TimeHistory& record,
                                          const AnalysisSettings& settings,
                                          const GroundMotionSettings& measureSettings) {
-    const std::string name = record.GetName();
-    if (std::optional<std::string> refusal = CheckGroundMotionSettings(measureSettings)) {
+    if (std::optional<std::string> refusal = CheckMeasurable(record, measureSettings)) {
         return Refused(*refusal);
     }
+    const std::string name = record.GetName();
     const bool corrected = record.IsCorrected();
     const DOUBLEVECTOR& acceleration = record.GetAccelerationSeries(corrected);
     const DOUBLEVECTOR& velocity = corrected ? record.GetCorrectedVelocity() : record.GetVelocity();
@@ -49,26 +103,6 @@ GroundMotionAnalysis AnalyzeGroundMotion(SpectraEngine& engine, const TimeHistor
         corrected ? record.GetCorrectedDisplacement() : record.GetDisplacement();
     const double dt = record.GetDt();
     const double gravity = settings.Gravity;
-    if (acceleration.empty()) {
-        return Refused("The record " + name +
-                       " has no samples: its ground-motion parameters "
-                       "are not computed!");
-    }
-    if (!(dt > 0) || !std::isfinite(dt)) {
-        return Refused("The time step of the record " + name +
-                       " is not a number greater than 0: its ground-motion parameters are not "
-                       "computed!");
-    }
-    if (velocity.size() != acceleration.size() || displacement.size() != acceleration.size()) {
-        return Refused("The record " + name +
-                       " has not been integrated: its ground-motion "
-                       "parameters are not computed!");
-    }
-    if (!AllFinite(acceleration) || !AllFinite(velocity) || !AllFinite(displacement)) {
-        return Refused("The record " + name +
-                       " holds values that are not finite numbers: its "
-                       "ground-motion parameters are not computed!");
-    }
 
     GroundMotionAnalysis analysis;
     GroundMotionParameters& p = analysis.Parameters;
@@ -117,9 +151,11 @@ GroundMotionAnalysis AnalyzeGroundMotion(SpectraEngine& engine, const TimeHistor
                           " is 0: Predominant Period is undefined and left empty.");
     }
 
-    analysis.Spectrum = ComputeFourierSpectrum(acceleration, dt, gravity);
-    analysis.Spectrum.Smoothed = SmoothKonnoOhmachi(
-        analysis.Spectrum.Frequencies, analysis.Spectrum.Amplitudes, measureSettings.SmoothingB);
+    FourierSpectrumAnalysis fourier = AnalyzeFourierSpectrum(record, gravity, measureSettings);
+    if (fourier.Refusal) {
+        return Refused(*fourier.Refusal);
+    }
+    analysis.Spectrum = std::move(fourier.Spectrum);
     p.MeanPeriod = MeanPeriod(analysis.Spectrum);
     if (!p.MeanPeriod) {
         p.Notes.push_back("The Fourier spectrum of " + name +

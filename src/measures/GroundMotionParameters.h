@@ -67,6 +67,15 @@ GroundMotionAnalysis AnalyzeGroundMotion(SpectraEngine& engine, const TimeHistor
                                          const AnalysisSettings& settings,
                                          const GroundMotionSettings& measureSettings);
 
+// The smoothed Fourier spectrum alone (for its report), refused as
+// AnalyzeGroundMotion refuses; the gravity in cm/s².
+struct FourierSpectrumAnalysis {
+    FourierSpectrum Spectrum; // Smoothed filled
+    std::optional<std::string> Refusal;
+};
+FourierSpectrumAnalysis AnalyzeFourierSpectrum(const TimeHistory& record, double gravity,
+                                               const GroundMotionSettings& measureSettings);
+
 // One row of the parameter table: name, value (nullopt: undefined), unit.
 struct GroundMotionRow {
     const char* Name;
