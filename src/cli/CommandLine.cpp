@@ -133,6 +133,32 @@ std::optional<CliUsageError> ReadImportOptions(const OptionValues& values, CliJo
     return std::nullopt;
 }
 
+// The settings of gm and fas, once the analysis settings are read.
+std::optional<CliUsageError> ReadMeasureOptions(const OptionValues& values, CliJob& job) {
+    if (job.Command->Report == CliReport::GroundMotion) {
+        // The spectrum intensity and the predominant period: 5 % oscillators.
+        if (std::optional<std::string> refusal =
+                CheckSpectraInputs(job.Settings, {SpectrumIntensityDamping})) {
+            return CliUsageError{*refusal};
+        }
+    }
+    for (const auto& [name, field] :
+         {std::pair<const char*, double*>{"--bracket-threshold", &job.Measures.BracketThreshold},
+          {"--smoothing-b", &job.Measures.SmoothingB}}) {
+        if (const std::string* given = Value(values, name)) {
+            const std::optional<double> value = ParseNumber(*given, '.');
+            if (!value) {
+                return CliUsageError{std::string(name) + " takes a number, not \"" + *given + "\""};
+            }
+            *field = *value;
+        }
+    }
+    if (std::optional<std::string> refusal = CheckGroundMotionSettings(job.Measures)) {
+        return CliUsageError{*refusal};
+    }
+    return std::nullopt;
+}
+
 std::optional<CliUsageError> ReadProcessingOptions(const OptionValues& values, CliJob& job) {
     if (const std::string* given = Value(values, "--baseline")) {
         if (*given == "none") {
@@ -197,26 +223,8 @@ std::optional<CliUsageError> ReadProcessingOptions(const OptionValues& values, C
             return CliUsageError{*refusal};
         }
     }
-    if (job.Command->Report == CliReport::GroundMotion) {
-        // The spectrum intensity and the predominant period: 5 % oscillators.
-        if (std::optional<std::string> refusal =
-                CheckSpectraInputs(job.Settings, {SpectrumIntensityDamping})) {
-            return CliUsageError{*refusal};
-        }
-    }
-    for (const auto& [name, field] :
-         {std::pair<const char*, double*>{"--bracket-threshold", &job.Measures.BracketThreshold},
-          {"--smoothing-b", &job.Measures.SmoothingB}}) {
-        if (const std::string* given = Value(values, name)) {
-            const std::optional<double> value = ParseNumber(*given, '.');
-            if (!value) {
-                return CliUsageError{std::string(name) + " takes a number, not \"" + *given + "\""};
-            }
-            *field = *value;
-        }
-    }
-    if (std::optional<std::string> refusal = CheckGroundMotionSettings(job.Measures)) {
-        return CliUsageError{*refusal};
+    if (std::optional<CliUsageError> error = ReadMeasureOptions(values, job)) {
+        return error;
     }
     if (const std::string* given = Value(values, "--threads")) {
         const std::optional<int> threads = ParseCount(*given, 1, 256);
