@@ -1,5 +1,5 @@
-// Takes the screenshots of the README: the import dialog, both pages of the
-// main window and the data viewer, with example records imported ("Detect from
+// Takes the screenshots of the README: the import dialog, the three pages of
+// the main window and the data viewer, with example records imported ("Detect from
 // file": a PEER NGA file and a Free Type one), one corrected and analysed.
 //   vorsen-screenshots OUTPUT_FOLDER
 #include "app/Unit1.h"
@@ -81,6 +81,9 @@ int main(int argc, char** argv) {
     spectraTabs->setCurrentIndex(5);
     ok &= Save(window, out + "/spectra-table.png");
     spectraTabs->setCurrentIndex(0);
+    pages->setCurrentIndex(2);
+    ok &= Save(window, out + "/ground-motion-page.png");
+    pages->setCurrentIndex(0);
 
     window.ShowDetailedData();
     if (TForm4* viewer = window.Viewer()) {

@@ -161,7 +161,7 @@ GroundMotionPage::GroundMotionPage(Platform& platform, SpectraEngine& engine,
     FourierFrequency->setLabelFormat(QStringLiteral("%.3g"));
     FourierFrequency->setMinorTickCount(8);
     FourierAmplitude = new QLogValueAxis(fourier);
-    FourierAmplitude->setTitleText(QStringLiteral("Amplitude (cm/sec)"));
+    FourierAmplitude->setTitleText(QStringLiteral("cm/sec"));
     FourierAmplitude->setLabelFormat(QStringLiteral("%.3g"));
     fourier->addAxis(FourierFrequency, Qt::AlignBottom);
     fourier->addAxis(FourierAmplitude, Qt::AlignLeft);
@@ -319,7 +319,9 @@ void GroundMotionPage::ShowAnalysis() {
         for (std::size_t i = 0; i < count; i += stride) {
             points.append(QPointF(static_cast<double>(i) * p.Dt, p.Husid[i]));
         }
-        points.append(QPointF(static_cast<double>(count - 1) * p.Dt, p.Husid.back()));
+        if ((count - 1) % stride != 0) {
+            points.append(QPointF(static_cast<double>(count - 1) * p.Dt, p.Husid.back()));
+        }
         HusidSeries->replace(points);
         QList<QPointF> crossings;
         for (const auto& [time, level] :
