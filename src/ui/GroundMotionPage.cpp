@@ -310,8 +310,12 @@ void GroundMotionPage::ShowAnalysis() {
         notes << QString::fromLocal8Bit(note);
     }
     lblGMNotes->setText(notes.join(QLatin1Char('\n')));
+    ShowHusid();
+    ShowFourier();
+}
 
-    // Husid plot.
+void GroundMotionPage::ShowHusid() {
+    const GroundMotionParameters& p = Analysis_.Parameters;
     const std::size_t count = p.Husid.size();
     if (count > 0) {
         QList<QPointF> points;
@@ -333,8 +337,10 @@ void GroundMotionPage::ShowAnalysis() {
         CrossingSeries->replace(crossings);
         FitAxis(*HusidTime, 0, static_cast<double>(count - 1) * p.Dt, 8);
     }
+}
 
-    // Fourier spectrum: only positive amplitudes have a place on a log axis.
+void GroundMotionPage::ShowFourier() {
+    // Only positive amplitudes have a place on a log axis.
     const FourierSpectrum& spectrum = Analysis_.Spectrum;
     const std::size_t bins = spectrum.Frequencies.size();
     if (bins > 0) {

@@ -65,6 +65,8 @@ protected:
 private:
     void Recompute();
     void ShowAnalysis();
+    void ShowHusid();
+    void ShowFourier();
     void ClearResults();
 
     Platform& Platform_;
