@@ -2,15 +2,52 @@
 
 #include <fftw3.h>
 
+#include <map>
 #include <mutex>
 #include <new>
 
 namespace {
 
-// FFTW's planner is not reentrant: plans are made and destroyed under this lock.
+// FFTW's planner is not reentrant: plans are made under this lock.
 std::mutex& PlannerLock() {
     static std::mutex lock;
     return lock;
+}
+
+// The two plans of one length, made once per process and kept: a plan holds
+// its twiddle factors, so that making one per transform would cost more than
+// the transform. Plans are made on buffers of FFTW's own alignment and run on
+// others of the same alignment (fftw_execute_dft_r2c / _c2r), which FFTW
+// allows and which is safe from several threads at once.
+struct LengthPlans {
+    fftw_plan Forward = nullptr;
+    fftw_plan Inverse = nullptr;
+};
+
+LengthPlans& PlansFor(std::size_t length) {
+    static std::map<std::size_t, LengthPlans> plans;
+    const std::lock_guard<std::mutex> guard(PlannerLock());
+    LengthPlans& entry = plans[length];
+    if (entry.Forward == nullptr) {
+        auto* data = static_cast<double*>(fftw_malloc(sizeof(double) * length));
+        auto* spectrum =
+            static_cast<fftw_complex*>(fftw_malloc(sizeof(fftw_complex) * (length / 2 + 1)));
+        if (data != nullptr && spectrum != nullptr) {
+            const int n = static_cast<int>(length);
+            // FFTW_ESTIMATE leaves the arrays alone while planning.
+            entry.Forward =
+                fftw_plan_dft_r2c_1d(n, data, spectrum, FFTW_ESTIMATE | FFTW_PRESERVE_INPUT);
+            entry.Inverse =
+                fftw_plan_dft_c2r_1d(n, spectrum, data, FFTW_ESTIMATE | FFTW_DESTROY_INPUT);
+        }
+        fftw_free(data);
+        fftw_free(spectrum);
+        if (entry.Forward == nullptr || entry.Inverse == nullptr) {
+            entry = {};
+            throw std::bad_alloc();
+        }
+    }
+    return entry;
 }
 
 } // namespace
@@ -30,45 +67,16 @@ RealTransform::RealTransform(std::size_t length)
 }
 
 RealTransform::~RealTransform() {
-    {
-        const std::lock_guard<std::mutex> guard(PlannerLock());
-        if (forwardPlan != nullptr) {
-            fftw_destroy_plan(static_cast<fftw_plan>(forwardPlan));
-        }
-        if (inversePlan != nullptr) {
-            fftw_destroy_plan(static_cast<fftw_plan>(inversePlan));
-        }
-    }
     fftw_free(data);
     fftw_free(spectrum);
 }
 
 void RealTransform::Forward() {
-    if (forwardPlan == nullptr) {
-        const std::lock_guard<std::mutex> guard(PlannerLock());
-        // FFTW_ESTIMATE leaves the arrays alone while planning; the r2c
-        // transform leaves its input intact.
-        forwardPlan = fftw_plan_dft_r2c_1d(static_cast<int>(length), data,
-                                           reinterpret_cast<fftw_complex*>(spectrum),
-                                           FFTW_ESTIMATE | FFTW_PRESERVE_INPUT);
-        if (forwardPlan == nullptr) {
-            throw std::bad_alloc();
-        }
-    }
-    fftw_execute(static_cast<fftw_plan>(forwardPlan));
+    fftw_execute_dft_r2c(PlansFor(length).Forward, data, reinterpret_cast<fftw_complex*>(spectrum));
 }
 
 void RealTransform::Inverse() {
-    if (inversePlan == nullptr) {
-        const std::lock_guard<std::mutex> guard(PlannerLock());
-        inversePlan = fftw_plan_dft_c2r_1d(static_cast<int>(length),
-                                           reinterpret_cast<fftw_complex*>(spectrum), data,
-                                           FFTW_ESTIMATE | FFTW_DESTROY_INPUT);
-        if (inversePlan == nullptr) {
-            throw std::bad_alloc();
-        }
-    }
-    fftw_execute(static_cast<fftw_plan>(inversePlan));
+    fftw_execute_dft_c2r(PlansFor(length).Inverse, reinterpret_cast<fftw_complex*>(spectrum), data);
 }
 
 std::size_t NextPowerOfTwo(std::size_t n) {

@@ -6,7 +6,8 @@
 // The discrete Fourier transform of real data (FFTW 3), for one length:
 //     X_k = sum over n of x_n exp(-2 pi i k n / L),  k = 0 ... L/2.
 // The buffers are FFTW's own aligned ones and the plans are estimated, never
-// measured, so the same data gives the same bits on every run.
+// measured, so the same data gives the same bits on every run. The plans of a
+// length are made on its first use and kept for the life of the process.
 class RealTransform {
 public:
     // length >= 1.
@@ -32,8 +33,6 @@ private:
     std::size_t length;
     double* data;
     std::complex<double>* spectrum;
-    void* forwardPlan = nullptr;
-    void* inversePlan = nullptr;
 };
 
 // The smallest power of two >= n (1 for n <= 1).
