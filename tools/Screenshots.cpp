@@ -1,9 +1,9 @@
-// Takes the screenshots of the README: the import dialog, both pages of the
-// main window and the data viewer, with example records imported ("Detect from
-// file": a PEER NGA file and a Free Type one), one corrected and analysed; then
-// the processing pictures of one record (RECORD, else the example K-NET file):
-// its time histories before and after the default processing chain, and the
-// processing window.
+// Takes the screenshots of the README: the import dialog, the three pages of
+// the main window and the data viewer, with example records imported ("Detect
+// from file": a PEER NGA file and a Free Type one), one corrected and analysed;
+// then the processing pictures of one record (RECORD, else the example K-NET
+// file): its time histories before and after the default processing chain, and
+// the processing window.
 //   vorsen-screenshots OUTPUT_FOLDER [RECORD]
 #include "app/Unit1.h"
 #include "import/InputFileForm.h"
@@ -91,6 +91,9 @@ int main(int argc, char** argv) {
         ok &= Save(window, out + "/constant-ductility.png");
     }
     spectraTabs->setCurrentIndex(0);
+    pages->setCurrentIndex(2);
+    ok &= Save(window, out + "/ground-motion-page.png");
+    pages->setCurrentIndex(0);
 
     window.ShowDetailedData();
     if (TForm4* viewer = window.Viewer()) {

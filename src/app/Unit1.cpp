@@ -2,6 +2,7 @@
 
 #include "app/BusyCursor.h"
 
+#include "export/GroundMotionReport.h"
 #include "export/ReportHeader.h"
 #include "export/SpectraReport.h"
 #include "export/TimeHistoryReport.h"
@@ -17,6 +18,7 @@
 #include "spectra/AnalysisSettingForm.h"
 #include "spectra/DampingAndPeriods.h"
 #include "spectra/SpectraAnalysis.h"
+#include "ui/GroundMotionPage.h"
 #include "ui/SpectraChart.h"
 #include "ui/THData.h"
 #include "ui/TimeHistoryPlots.h"
@@ -140,6 +142,11 @@ TForm1::TForm1(Platform& platform, QWidget* parent) : QMainWindow(parent), Platf
     BuildSpectraPage(spectraPage);
     pgc1->addTab(timeHistoryPage, QStringLiteral("Time History Records"));
     pgc1->addTab(spectraPage, QStringLiteral("Elastic Response Spectra"));
+    GroundMotion_ = new GroundMotionPage(Platform_, Engine_, Workspace_.Records,
+                                         Workspace_.AnalysisSettings, pgc1);
+    pgc1->addTab(GroundMotion_, QStringLiteral("Ground Motion Parameters"));
+    connect(GroundMotion_->ExportButton(), &QPushButton::clicked, this,
+            [this] { RunCommand([this] { ExportCheckedGroundMotion(); }); });
     setCentralWidget(pgc1);
     BuildStatusBar();
 
@@ -215,6 +222,7 @@ void TForm1::BuildMenu() {
 void TForm1::Setting1Click() {
     TForm3 dialog(Workspace_.AnalysisSettings, Platform_, Platform_.DecimalSeparator(), this);
     Platform_.RunModal(dialog);
+    GroundMotion_->Invalidate();
 }
 
 void TForm1::BuildTimeHistoryPage(QWidget* page) {
@@ -451,6 +459,7 @@ void TForm1::RefreshRecordLists() {
     const QString count = QString::number(Workspace_.Records.size());
     edt1->setText(count);
     edt14->setText(count);
+    GroundMotion_->RefreshRecords();
 }
 
 void TForm1::ClearRecords() {
@@ -465,6 +474,7 @@ void TForm1::ClearRecords() {
     for (QLineEdit* box : {edt1, edt3, edt14, edt15}) {
         box->setText(QStringLiteral("0"));
     }
+    GroundMotion_->Clear();
     // First to last, then the list itself.
     for (auto& record : Workspace_.Records) {
         record.reset();
@@ -618,6 +628,7 @@ void TForm1::ApplyBaselineCorrectionCommand() {
     if (Viewer_) {
         Viewer_->RecordChanged(lst1->currentRow());
     }
+    GroundMotion_->Invalidate();
 }
 
 void TForm1::ProcessingCommand() {
@@ -885,6 +896,48 @@ void TForm1::ExportCheckedSpectra() {
                                   .arg(written)
                                   .arg(rows->size()));
         return;
+    }
+    if (error) {
+        Platform_.Warning(QString::fromLocal8Bit(*error));
+        return;
+    }
+    Platform_.Information(QStringLiteral("Done!"));
+}
+
+void TForm1::ExportCheckedGroundMotion() {
+    const QString limit = QStringLiteral("INFORMATION: Maximum Export Number ( %1 ) was exceeded!")
+                              .arg(Workspace_.MaxExportNumber);
+    const std::optional<std::vector<int>> rows =
+        CheckedForExport(GroundMotion_->RecordList(), limit);
+    if (!rows) {
+        return;
+    }
+    const std::optional<GroundMotionSettings> measures = GroundMotion_->ReadMeasureSettings();
+    if (!measures) {
+        return;
+    }
+    const std::optional<std::string> folder = ChooseExportFolder();
+    if (!folder) {
+        return;
+    }
+    std::optional<std::string> error;
+    {
+        const BusyCursor busy;
+        for (int row : *rows) {
+            const QDate today = Platform_.Today();
+            const ReportDate date{today.year(), today.month(), today.day()};
+            GroundMotionExportResult result = ExportGroundMotionReports(
+                Engine_, *Workspace_.Records[static_cast<std::size_t>(row)],
+                Workspace_.AnalysisSettings, *measures, GroundMotionReportChoice{},
+                Workspace_.SoftwareEdition, date, *folder, *ReportFiles_);
+            for (const std::string& note : result.Notes) {
+                Platform_.Message(QString::fromLocal8Bit(note));
+            }
+            if (result.Error) {
+                error = std::move(result.Error);
+                break;
+            }
+        }
     }
     if (error) {
         Platform_.Warning(QString::fromLocal8Bit(*error));

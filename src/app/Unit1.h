@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+class GroundMotionPage;
 class QAction;
 class QComboBox;
 class QLabel;
@@ -115,12 +116,16 @@ public:
     // "Export Checked" (spectra of lst3's checked records).
     void ExportCheckedData();
     void ExportCheckedSpectra();
-    // The files both exports write through: the operating system's, unless a
+    // "Export" of the "Ground Motion Parameters" page: <base>_GM.csv and
+    // <base>_FAS.csv of its checked records.
+    void ExportCheckedGroundMotion();
+    // The files the exports write through: the operating system's, unless a
     // test stands in one that fails.
     void SetReportFileSystem(ReportFileSystem& fileSystem) { ReportFiles_ = &fileSystem; }
 
     TimeHistoryPlots* Plots() const { return Plots_; }
     SpectraChart* Chart() const { return Chart_; }
+    GroundMotionPage* GroundMotion() const { return GroundMotion_; }
     const SpectraGrids& Grids() const { return Grids_; }
     DuctilityPanel* Ductility() const { return Ductility_; }
     SpectraEngine& Engine() { return Engine_; }
@@ -177,6 +182,7 @@ private:
     QPointer<TForm4> Viewer_;
     TimeHistoryPlots* Plots_ = nullptr;
     SpectraChart* Chart_ = nullptr;
+    GroundMotionPage* GroundMotion_ = nullptr;
     SpectraGrids Grids_{};
     DuctilityPanel* Ductility_ = nullptr;
     QString

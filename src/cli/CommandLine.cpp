@@ -2,6 +2,7 @@
 
 #include "import/FreeFormatReader.h"
 #include "import/FreeTypeTexts.h"
+#include "measures/SpectrumIntensity.h"
 #include "spectra/ConstantDuctility.h"
 #include "spectra/DampingAndPeriods.h"
 #include "spectra/SpectraAnalysis.h"
@@ -252,6 +253,32 @@ std::optional<CliUsageError> ReadChainOptions(const OptionValues& values, CliJob
     return std::nullopt;
 }
 
+// The settings of gm and fas, once the analysis settings are read.
+std::optional<CliUsageError> ReadMeasureOptions(const OptionValues& values, CliJob& job) {
+    if (job.Command->Report == CliReport::GroundMotion) {
+        // The spectrum intensity and the predominant period: 5 % oscillators.
+        if (std::optional<std::string> refusal =
+                CheckSpectraInputs(job.Settings, {SpectrumIntensityDamping})) {
+            return CliUsageError{*refusal};
+        }
+    }
+    for (const auto& [name, field] :
+         {std::pair<const char*, double*>{"--bracket-threshold", &job.Measures.BracketThreshold},
+          {"--smoothing-b", &job.Measures.SmoothingB}}) {
+        if (const std::string* given = Value(values, name)) {
+            const std::optional<double> value = ParseNumber(*given, '.');
+            if (!value) {
+                return CliUsageError{std::string(name) + " takes a number, not \"" + *given + "\""};
+            }
+            *field = *value;
+        }
+    }
+    if (std::optional<std::string> refusal = CheckGroundMotionSettings(job.Measures)) {
+        return CliUsageError{*refusal};
+    }
+    return std::nullopt;
+}
+
 std::optional<CliUsageError> ReadProcessingOptions(const OptionValues& values, CliJob& job) {
     if (const std::string* given = Value(values, "--baseline")) {
         if (*given == "none") {
@@ -349,6 +376,9 @@ std::optional<CliUsageError> ReadProcessingOptions(const OptionValues& values, C
             }
         }
     }
+    if (std::optional<CliUsageError> error = ReadMeasureOptions(values, job)) {
+        return error;
+    }
     if (const std::string* given = Value(values, "--threads")) {
         const std::optional<int> threads = ParseCount(*given, 1, 256);
         if (!threads) {
@@ -402,6 +432,8 @@ const std::vector<CliOption>& CliOptions() {
         {"--beta", "B", "Newmark's beta, with --method newmark (0.25)"},
         {"--gamma", "G", "Newmark's gamma, with --method newmark (0.5)"},
         {"--gravity", "G", "gravitational acceleration in cm/s2 (980)"},
+        {"--bracket-threshold", "G", "bracketed duration threshold in g, > 0 (0.05)"},
+        {"--smoothing-b", "B", "Konno-Ohmachi smoothing b, > 0 and <= 1000 (40)"},
         {"--threads", "N", "threads of the analysis, 1 to 256 (the usable processors)"},
         {"--max-work", "N", "most sub-steps one record's analysis may take, 0 = no limit"},
         {"--out", "DIR", "folder for the reports (.), made when missing"},
@@ -454,6 +486,22 @@ const std::vector<CliSubcommand>& CliSubcommands() {
           "--gravity",
           "--threads",
           "--out"}},
+        {"gm",
+         "write <base>_GM.csv (ground-motion parameters)",
+         CliReport::GroundMotion,
+         {"--format",         "--dt",           "--scale",    "--skip",
+          "--delimiter",      "--column",       "--baseline", "--demean",
+          "--pre-event-mean", "--detrend",      "--taper",    "--highpass",
+          "--lowpass",        "--filter-order", "--causal",   "--min-period",
+          "--max-period",     "--period-step",  "--method",   "--max-dt-over-t",
+          "--beta",           "--gamma",        "--gravity",  "--bracket-threshold",
+          "--threads",        "--out"}},
+        {"fas",
+         "write <base>_FAS.csv (Fourier spectrum)",
+         CliReport::FourierSpectrum,
+         {"--format", "--dt", "--scale", "--skip", "--delimiter", "--column", "--baseline",
+          "--demean", "--pre-event-mean", "--detrend", "--taper", "--highpass", "--lowpass",
+          "--filter-order", "--causal", "--gravity", "--smoothing-b", "--out"}},
     };
     return commands;
 }
@@ -524,9 +572,14 @@ std::string CliUsageText() {
 }
 
 std::variant<CliJob, CliUsageError> ParseCommandLine(const std::vector<std::string>& args) {
+    // "th, rs, gm or fas"
     std::string names;
-    for (const CliSubcommand& command : CliSubcommands()) {
-        names += (names.empty() ? "" : " or ") + std::string(command.Name);
+    const std::vector<CliSubcommand>& commands = CliSubcommands();
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        if (i > 0) {
+            names += i + 1 == commands.size() ? " or " : ", ";
+        }
+        names += std::string(commands[i].Name);
     }
     if (args.empty()) {
         return CliUsageError{"no command given: " + names};

@@ -5,6 +5,7 @@
 // separate from the program's main so that it is tested without starting it.
 
 #include "import/RecordImport.h"
+#include "measures/GroundMotionParameters.h"
 #include "processing/ProcessingChain.h"
 #include "record/Timeserie.h"
 #include "spectra/AnalysisSettings.h"
@@ -17,7 +18,7 @@
 #include <vector>
 
 // What a subcommand writes.
-enum class CliReport { TimeHistory, Spectra, Ductility };
+enum class CliReport { TimeHistory, Spectra, Ductility, GroundMotion, FourierSpectrum };
 
 // One option of the table: its name with "--", the placeholder of its value
 // (empty for a switch, which takes no value) and its line of help.
@@ -58,8 +59,9 @@ struct CliJob {
     AnalysisSettings Settings;
     DOUBLEVECTOR DampingRatios;
     DOUBLEVECTOR Periods;
-    DOUBLEVECTOR Ductilities;  // cd: ascending, checked
-    double PostYieldRatio = 0; // cd
+    DOUBLEVECTOR Ductilities;      // cd: ascending, checked
+    double PostYieldRatio = 0;     // cd
+    GroundMotionSettings Measures; // gm and fas
     std::string Folder = ".";
     unsigned Threads = 0;                   // 0 = the processors this process may use
     std::uint64_t MaxWork = DefaultMaxWork; // sub-steps per record; 0 = no limit

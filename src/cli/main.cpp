@@ -3,6 +3,8 @@
 //   vorsen-cli th [options] FILE...   writes <base>_TH.csv for each record
 //   vorsen-cli rs [options] FILE...   writes <base>_RS.csv for each record
 //   vorsen-cli cd [options] FILE...   writes <base>_CD.csv for each record
+//   vorsen-cli gm [options] FILE...   writes <base>_GM.csv for each record
+//   vorsen-cli fas [options] FILE...  writes <base>_FAS.csv for each record
 //
 // The subcommands and their options are the table of cli/CommandLine. Options
 // are checked by the same functions, with the same messages, as the program's
@@ -21,6 +23,7 @@
 
 #include "cli/CommandLine.h"
 #include "export/DuctilityReport.h"
+#include "export/GroundMotionReport.h"
 #include "export/ReportHeader.h"
 #include "export/ReportWriter.h"
 #include "export/SpectraReport.h"
@@ -131,16 +134,30 @@ private:
     std::thread printer; // last: starts once the rest is set
 };
 
+// The name of the report a subcommand writes for a record.
+std::string ReportFileName(CliReport report, const std::string& recordName) {
+    switch (report) {
+    case CliReport::TimeHistory:
+        return TimeHistoryReportFileName(recordName);
+    case CliReport::Spectra:
+        return SpectraReportFileName(recordName);
+    case CliReport::Ductility:
+        return DuctilityReportFileName(recordName);
+    case CliReport::GroundMotion:
+        return GroundMotionReportFileName(recordName);
+    case CliReport::FourierSpectrum:
+        return FourierSpectrumReportFileName(recordName);
+    }
+    return SpectraReportFileName(recordName);
+}
+
 // Corrects and reports one record; true when its report was written without a
 // failure. `written` maps each report file name of this call to the file it
 // came from: a second record with the same report name is refused.
 bool ReportRecord(const CliJob& job, const std::string& path, TimeHistory& record,
                   SpectraEngine* engine, std::map<std::string, std::string>& written,
                   ReportNameOutput& output) {
-    const std::string fileName =
-        job.Command->Report == CliReport::TimeHistory ? TimeHistoryReportFileName(record.GetName())
-        : job.Command->Report == CliReport::Ductility ? DuctilityReportFileName(record.GetName())
-                                                      : SpectraReportFileName(record.GetName());
+    const std::string fileName = ReportFileName(job.Command->Report, record.GetName());
     if (const auto earlier = written.find(fileName); earlier != written.end()) {
         PrintError("vorsen-cli: " + path + " is not reported: its report " +
                    JoinReportPath(job.Folder, fileName) + " was already written from " +
@@ -198,6 +215,25 @@ bool ReportRecord(const CliJob& job, const std::string& path, TimeHistory& recor
             PrintError(*result.Error);
             return false;
         }
+    } else if (job.Command->Report == CliReport::GroundMotion ||
+               job.Command->Report == CliReport::FourierSpectrum) {
+        GroundMotionReportChoice choice;
+        choice.Parameters = job.Command->Report == CliReport::GroundMotion;
+        choice.Spectrum = !choice.Parameters;
+        const GroundMotionExportResult result =
+            ExportGroundMotionReports(*engine, record, job.Settings, job.Measures, choice,
+                                      SoftwareEditionText, date, job.Folder);
+        if (result.Error) {
+            PrintError(*result.Error);
+            return false;
+        }
+        // Undefined values are a property of the record, not a failure: the
+        // report is complete with them left empty.
+        if (choice.Parameters) {
+            for (const std::string& note : result.Notes) {
+                PrintError("FILE: " + record.GetName() + ", " + note);
+            }
+        }
     } else {
         SpectraProgress progress;
         SpectraExportResult result;
@@ -246,7 +282,9 @@ int Run(const CliJob& job) {
         return 1;
     }
     std::unique_ptr<SpectraEngine> engine;
-    if (job.Command->Report == CliReport::Spectra) {
+    if (job.Command->Report == CliReport::Spectra ||
+        job.Command->Report == CliReport::GroundMotion ||
+        job.Command->Report == CliReport::FourierSpectrum) {
         engine = std::make_unique<SpectraEngine>(job.Threads);
     }
     ReportNameOutput output;

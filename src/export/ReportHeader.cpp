@@ -81,6 +81,14 @@ std::string SpectraReportFileName(const std::string& recordName) {
     return ReportBaseName(recordName) + "_RS.csv";
 }
 
+std::string GroundMotionReportFileName(const std::string& recordName) {
+    return ReportBaseName(recordName) + "_GM.csv";
+}
+
+std::string FourierSpectrumReportFileName(const std::string& recordName) {
+    return ReportBaseName(recordName) + "_FAS.csv";
+}
+
 std::string JoinReportPath(const std::string& folder, const std::string& fileName) {
     if (folder.empty()) {
         return fileName;

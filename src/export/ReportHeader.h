@@ -48,6 +48,10 @@ std::string ReportBaseName(const std::string& recordName);
 // <base>_TH.csv and <base>_RS.csv for a record name.
 std::string TimeHistoryReportFileName(const std::string& recordName);
 std::string SpectraReportFileName(const std::string& recordName);
+// <base>_GM.csv and <base>_FAS.csv: the ground-motion parameters and the
+// Fourier spectrum.
+std::string GroundMotionReportFileName(const std::string& recordName);
+std::string FourierSpectrumReportFileName(const std::string& recordName);
 
 // The path of a report in a folder: folder + "/" + file name (the folder's own
 // trailing "/" is not doubled; an empty folder is the current one).

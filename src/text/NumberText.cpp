@@ -128,20 +128,26 @@ std::string FormatUpTo(double value, int maxDecimals, char decimalSeparator) {
 }
 
 std::string FormatGeneral(double value, char decimalSeparator) {
+    return FormatSignificant(value, 15, -5, 15, decimalSeparator);
+}
+
+std::string FormatSignificant(double value, int significantDigits, int lowestFixedExponent,
+                              int fixedExponentLimit, char decimalSeparator) {
     if (!std::isfinite(value)) {
         return std::isnan(value) ? "NAN" : (value > 0 ? "INF" : "-INF");
     }
     if (value == 0.0) {
         return "0";
     }
-    // 15 significant digits, then choose fixed or exponent form from the exponent.
+    // The significant digits first, then fixed or exponent form from the
+    // exponent of the rounded value.
     char buffer[64];
-    const auto result =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 14);
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value,
+                                      std::chars_format::scientific, significantDigits - 1);
     std::string scientific(buffer, result.ptr);
     const std::size_t e = scientific.find('e');
     const int exponent = std::atoi(scientific.c_str() + e + 1);
-    std::string digits; // the 15 significant digits without sign and point
+    std::string digits; // the significant digits without sign and point
     for (std::size_t i = 0; i < e; ++i) {
         if (scientific[i] >= '0' && scientific[i] <= '9') {
             digits += scientific[i];
@@ -151,7 +157,7 @@ std::string FormatGeneral(double value, char decimalSeparator) {
         digits.pop_back();
     }
     std::string text = value < 0 ? "-" : "";
-    if (exponent >= -5 && exponent < 15) {
+    if (exponent >= lowestFixedExponent && exponent < fixedExponentLimit) {
         if (exponent < 0) {
             text += "0.";
             text.append(static_cast<std::size_t>(-exponent - 1), '0');

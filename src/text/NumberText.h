@@ -23,6 +23,13 @@ std::string FormatUpTo(double value, int maxDecimals, char decimalSeparator = '.
 // exponent form (1E-6, 1E15) outside 0.00001 <= |v| < 1E15.
 std::string FormatGeneral(double value, char decimalSeparator = '.');
 
+// `significantDigits` (1 to 17) significant digits, correctly rounded, trailing
+// zeros dropped; fixed form while the rounded value's decimal exponent lies in
+// lowestFixedExponent <= e < fixedExponentLimit, exponent form ("1.5E-6")
+// otherwise. FormatGeneral is FormatSignificant(value, 15, -5, 15).
+std::string FormatSignificant(double value, int significantDigits, int lowestFixedExponent,
+                              int fixedExponentLimit, char decimalSeparator = '.');
+
 // Strict conversion: optional sign, digits with an optional separator and
 // fraction, optional exponent (E or e, optional sign, digits). Nothing else:
 // no blanks, "inf", "nan", hex, thousands separators, nor values that overflow.

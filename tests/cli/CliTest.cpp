@@ -3,6 +3,7 @@
 // exit codes, messages and the reports.
 #include "cli/CommandLine.h"
 #include "export/DuctilityReport.h"
+#include "export/GroundMotionReport.h"
 #include "export/ReportHeader.h"
 #include "export/SpectraReport.h"
 #include "export/TimeHistoryReport.h"
@@ -1042,4 +1043,100 @@ TEST_F(CliTest, FreeTypeOptionsWithAStandardFormatAreAUsageError) {
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_NE(run.err.find("--skip describes a Free Type file"), std::string::npos) << run.err;
     EXPECT_TRUE(Reports().empty());
+}
+
+// ---- ground-motion parameters and Fourier spectrum ----
+
+INSTANTIATE_TEST_SUITE_P(
+    Measures, CliBadOptions,
+    ::testing::Values(
+        BadOptionCase{"thresholdZero",
+                      {"gm", "--bracket-threshold", "0", "EQ1.txt"},
+                      "The bracketed duration threshold must be a number greater than 0 g!"},
+        BadOptionCase{"thresholdText",
+                      {"gm", "--bracket-threshold=low", "EQ1.txt"},
+                      "--bracket-threshold takes a number, not \"low\""},
+        BadOptionCase{"smoothingNegative",
+                      {"fas", "--smoothing-b", "-40", "EQ1.txt"},
+                      "The Konno-Ohmachi smoothing b must be a number greater than 0"},
+        BadOptionCase{"smoothingOfGm",
+                      {"gm", "--smoothing-b", "20", "EQ1.txt"},
+                      "option --smoothing-b does not apply to gm"},
+        BadOptionCase{"dampingOfGm",
+                      {"gm", "--damping", "5", "EQ1.txt"},
+                      "option --damping does not apply to gm"},
+        BadOptionCase{"newmarkBetaZeroGm",
+                      {"gm", "--method", "newmark", "--beta", "0", "EQ1.txt"},
+                      "Newmark's Beta must not be zero!"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(CliTest, MeasureReportsAreTheCoreReportsOfTheCorrectedRecord) {
+    WriteMotion("EQ1.txt", 700);
+    const RunResult gm = Run({"gm", "EQ1.txt", "--baseline", "linear", "--bracket-threshold", "0.1",
+                              "--max-period", "3"});
+    ASSERT_EQ(gm.exitCode, 0) << gm.err;
+    EXPECT_EQ(gm.err, "");
+    EXPECT_EQ(gm.out, "./EQ1_GM.csv\n");
+    const RunResult fas = Run({"fas", "EQ1.txt", "--baseline", "linear", "--smoothing-b", "20"});
+    ASSERT_EQ(fas.exitCode, 0) << fas.err;
+    EXPECT_EQ(fas.out, "./EQ1_FAS.csv\n");
+
+    ReadOutcome read = ReadRecordFile(Path("EQ1.txt"), FreeTypeParameters{});
+    ASSERT_TRUE(read.Record) << read.Warning;
+    TimeHistory& record = *read.Record;
+    IntegrateRecord(record, 980, false);
+    record.SetIntegrated(true);
+    ASSERT_EQ(ApplyBaselineCorrection(record, 980, BaselineCorrection::Linear),
+              BaselineOutcome::Recomputed);
+    AnalysisSettings settings;
+    settings.MaxPeriod = 3;
+    GroundMotionSettings measures;
+    measures.BracketThreshold = 0.1;
+    SpectraEngine engine(1);
+    const GroundMotionAnalysis analysis = AnalyzeGroundMotion(engine, record, settings, measures);
+    ASSERT_FALSE(analysis.Refusal);
+    const ReportDate date = TodayReportDate();
+    measures.SmoothingB = 20;
+    const FourierSpectrumAnalysis spectrum = AnalyzeFourierSpectrum(record, 980, measures);
+    const struct {
+        std::string Name;
+        std::string Expected;
+    } reports[] = {
+        {"EQ1_GM.csv",
+         BuildGroundMotionReport(record, analysis.Parameters, SoftwareEditionText, date).Text()},
+        {"EQ1_FAS.csv",
+         BuildFourierSpectrumReport(record, spectrum.Spectrum, SoftwareEditionText, date).Text()},
+    };
+    for (const auto& report : reports) {
+        std::string actual = ReadFile(Path(report.Name));
+        const std::size_t dateAt = report.Expected.find("Report Time: ");
+        ASSERT_NE(dateAt, std::string::npos);
+        ASSERT_EQ(actual.size(), report.Expected.size()) << report.Name;
+        actual.replace(dateAt, 21, report.Expected.substr(dateAt, 21));
+        EXPECT_EQ(actual, report.Expected) << report.Name;
+    }
+    EXPECT_NE(ReadFile(Path("EQ1_GM.csv")).find("\r\nBaseline Correction Type: Linear\r\n"),
+              std::string::npos);
+}
+
+TEST_F(CliTest, RecordsWithoutEnergyOrSpectrumAreToldApart) {
+    Write("zeros.txt", "0\n0\n0\n0\n");
+    Write("one.txt", "0.2\n");
+    // gm: the report is written with the undefined values empty, and the
+    // reasons go to standard error; the run succeeds.
+    const RunResult gm = Run({"gm", "zeros.txt"});
+    EXPECT_EQ(gm.exitCode, 0) << gm.err;
+    EXPECT_NE(gm.err.find("FILE: zeros.txt, The Arias intensity of zeros.txt is 0"),
+              std::string::npos)
+        << gm.err;
+    const std::string report = ReadFile(Path("zeros_GM.csv"));
+    EXPECT_NE(report.find("\r\nSignificant Duration D5-95,,sec\r\n"), std::string::npos);
+    EXPECT_NE(report.find("\r\nArias Intensity,0,m/sec\r\n"), std::string::npos);
+    EXPECT_EQ(report.find("NAN"), std::string::npos);
+    // fas: one sample has no spectrum; that file fails and writes nothing.
+    const RunResult fas = Run({"fas", "one.txt", "zeros.txt"});
+    EXPECT_EQ(fas.exitCode, 1);
+    EXPECT_NE(fas.err.find("The record one.txt has fewer than two samples"), std::string::npos)
+        << fas.err;
+    EXPECT_EQ(Reports(), (std::vector<std::string>{"zeros_FAS.csv", "zeros_GM.csv"}));
 }

@@ -18,8 +18,8 @@ struct RefusedCase {
 
 TEST(CommandLine, RefusesWhatASubcommandDoesNotTake) {
     const RefusedCase cases[] = {
-        {{}, "no command given: th or rs or cd"},
-        {{"plot", "a.txt"}, "unknown command \"plot\": th or rs or cd"},
+        {{}, "no command given: th, rs, cd, gm or fas"},
+        {{"plot", "a.txt"}, "unknown command \"plot\": th, rs, cd, gm or fas"},
         {{"th", "--damping", "150", "a.txt"}, "option --damping does not apply to th"},
         {{"th", "--method=newmark", "a.txt"}, "option --method does not apply to th"},
         {{"rs", "--bogus", "1", "a.txt"}, "unknown option --bogus"},

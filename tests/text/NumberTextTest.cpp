@@ -81,6 +81,31 @@ TEST(Formats, General) {
     EXPECT_EQ(FormatGeneral(0.1 + 0.2), "0.3");
 }
 
+TEST(Formats, SixSignificantDigitsOfTheMeasureReports) {
+    // Fixed form for 1e-4 <= |v| < 1e7, decided on the rounded value.
+    const struct {
+        double Value;
+        const char* Text;
+    } cases[] = {
+        {0.318245678, "0.318246"},
+        {1234567.4, "1234570"},
+        {9999996, "1E7"},
+        {9999994, "9999990"},
+        {0.0001, "0.0001"},
+        {0.000099999996, "0.0001"},
+        {0.0000999994, "9.99994E-5"},
+        {-2.5e-9, "-2.5E-9"},
+        {12.5, "12.5"},
+        {40, "40"},
+        {0, "0"},
+        {3.14159265e12, "3.14159E12"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FormatSignificant(c.Value, 6, -4, 7), c.Text) << c.Value;
+    }
+    EXPECT_EQ(FormatSignificant(0.5, 6, -4, 7, ','), "0,5");
+}
+
 struct ParseCase {
     const char* text;
     char separator;
