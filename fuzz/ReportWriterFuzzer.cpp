@@ -6,7 +6,7 @@
 //   0   the operation that fails (b % 8), counted from 1 in the order they are called
 //       (create the temporary, each write, close, replace); 0: none fails
 //   1   flags: 1 a failing write writes part of its bytes first, 2 a failing
-//       close closes first, 4 six lines of 400000 characters are added (a
+//       close closes first, 4 three lines of 400000 characters are added (a
 //       report of several blocks, several writes), 8 the lines go in as a
 //       list (the other WriteReportFile)
 //   2   what is in the report's place before: 0 nothing, 1 a file (its bytes:
@@ -106,12 +106,19 @@ std::map<std::string, std::string> FolderContent() {
 }
 
 void EmptyFolder() {
-    for (const auto& [name, bytes] : FolderContent()) {
-        const std::string path = Folder() + "/" + name;
-        if (bytes == "<folder>") {
-            rmdir(path.c_str());
-        } else {
-            unlink(path.c_str());
+    DIR* dir = opendir(Folder().c_str());
+    Expect(dir != nullptr, "the fuzzer's folder can be listed");
+    std::vector<std::string> names;
+    while (const dirent* entry = readdir(dir)) {
+        names.emplace_back(entry->d_name);
+    }
+    closedir(dir);
+    for (const std::string& name : names) {
+        if (name != "." && name != "..") {
+            const std::string path = Folder() + "/" + name;
+            if (unlink(path.c_str()) != 0) {
+                rmdir(path.c_str());
+            }
         }
     }
 }
@@ -216,9 +223,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         lines.push_back(std::move(line));
     }
     if ((flags & 4) != 0) {
-        // Six lines of 400000 characters: a report of several blocks.
+        // Three lines of 400000 characters: a report of two blocks or more.
         const char fill = lines.empty() || lines.front().empty() ? 'x' : lines.front().front();
-        lines.insert(lines.end(), 6, std::string(400000, fill));
+        lines.insert(lines.end(), 3, std::string(400000, fill));
     }
 
     const ReportLines report = MakeReportLines(lines);
@@ -267,6 +274,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         written[name] = expected;
         Expect(after == written, "a written report holds its bytes, and nothing else is left");
     }
-    EmptyFolder();
     return 0;
 }
