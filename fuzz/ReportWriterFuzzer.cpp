@@ -21,7 +21,8 @@
 // Cannot create file "<path>". <reason>, the injected reason when one was
 // injected; on success the folder holds what it held plus the report, whose
 // bytes are the report's lines, each followed by CR LF. Every handle created
-// is closed, once.
+// is closed, once. And a write that nothing makes fail (no injected failure,
+// no folder in the way, a name of at most 200 characters) succeeds.
 #include "FuzzSupport.h"
 
 #include "export/ReportLines.h"
@@ -261,6 +262,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                                    : WriteReportFile(path, report, fileSystem);
     Expect(fileSystem.AllClosed(), "every handle created is closed");
     const std::map<std::string, std::string> after = FolderContent();
+    // With nothing failing, nothing in the way and a name that leaves room
+    // for the temporary's longer one, the report is written.
+    Expect(!failure || fileSystem.Injected() || before == 2 || name.size() > 200,
+           "a write that nothing makes fail succeeds");
     if (failure) {
         const std::string prefix = "Cannot create file \"" + path + "\". ";
         Expect(failure->compare(0, prefix.size(), prefix) == 0 && failure->size() > prefix.size(),

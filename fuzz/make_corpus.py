@@ -10,7 +10,7 @@ characters, CR-only and mixed line ends, headers, blank lines, decimal commas,
 numbers at the ends of the double range; the seeds of the standard layouts
 (cosmos-*, smc-*, ...) are written by tests/import/fixtures/generate.py, which
 this script runs last. Run it again to recreate the corpus exactly; inputs the
-fuzzer found are kept apart, in fuzz/regressions.
+fuzzers found are kept apart, in fuzz/regressions/<target>.
 """
 
 import os
