@@ -134,9 +134,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::InputBytes input(data, size);
     const std::uint8_t flags = input.Byte();
     const int count = input.Byte() % 10;
-    const char separator = (flags & 2) ? ',' : '.';
+    const char separator = (flags & 2) != 0 ? ',' : '.';
     SettingsTexts texts;
-    texts.Method = (flags & 1) ? SolverMethod::Newmark : SolverMethod::PiecewiseExact;
+    texts.Method = (flags & 1) != 0 ? SolverMethod::Newmark : SolverMethod::PiecewiseExact;
     for (std::string* field : {&texts.MinPeriod, &texts.MaxPeriod, &texts.PeriodStep,
                                &texts.MaxDtOverT, &texts.Beta, &texts.Gamma, &texts.Gravity}) {
         *field = input.Text('\0');

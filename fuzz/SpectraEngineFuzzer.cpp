@@ -52,7 +52,7 @@ template <std::size_t N> double PickWide(const double (&table)[N], fuzz::InputBy
         return Pick(table, selector);
     }
     const double magnitude = std::ldexp(1.0 + m / 256.0, e * 2098 / 255 - 1075);
-    return (selector & 1) ? -magnitude : magnitude;
+    return (selector & 1) != 0 ? -magnitude : magnitude;
 }
 
 constexpr double TimeSteps[] = {0.01, 0.02, 0.005, 0.001, 0.1, 1e-12, 1, 0.05, 0};
@@ -86,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::InputBytes input(data, size);
     const std::uint8_t flags = input.Byte();
     AnalysisSettings settings;
-    settings.Method = (flags & 1) ? 1 : 0;
+    settings.Method = (flags & 1) != 0 ? 1 : 0;
     const double dt = PickWide(TimeSteps, input);
     settings.MaxDtOverT = Pick(MaxDtOverTs, input.Byte());
     settings.NewmarkBeta = Pick(Betas, input.Byte());
@@ -103,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     TimeHistory record("record.txt", dt);
     while (!input.Empty() && static_cast<std::size_t>(record.Count()) < MaxSamples) {
-        if (flags & 2) {
+        if ((flags & 2) != 0) {
             record.AddAcceleration(input.Double());
         } else {
             const auto low = input.Byte();
