@@ -1,7 +1,10 @@
 // libFuzzer target: arbitrary bytes through the record readers (the format
 // detected from the content: a standard format's reader, else the Free Type
-// reader with the trailer's layout) and, when a record results, through integration, both baseline
-// corrections, one oscillator (the one-oscillator solver and the spectra engine) and both reports.
+// reader with the trailer's layout; or the format the trailer chooses, read
+// whatever the content) and, when a record results, through integration, both
+// baseline corrections, one oscillator (the one-oscillator solver and the
+// spectra engine) and both reports. On the trailer's say the bytes are also
+// written to a file and imported from it, which must give what the lines gave.
 //
 // Input layout: the file's bytes, then a trailer of TrailerSize bytes that holds
 // the import parameters and the oscillator (see Trailer below). An input shorter
@@ -18,6 +21,7 @@
 #include "export/SpectraReport.h"
 #include "export/TimeHistoryReport.h"
 #include "import/FreeFormatReader.h"
+#include "import/RecordFormat.h"
 #include "import/RecordImport.h"
 #include "record/BaselineCorrection.h"
 #include "record/Integration.h"
@@ -26,16 +30,22 @@
 #include "spectra/SpectraAnalysis.h"
 #include "spectra/SpectraEngine.h"
 
+#include "FuzzSupport.h"
+
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -49,16 +59,9 @@ constexpr std::int64_t MaxSubSteps = 1 << 16;
 // Samples up to which the time-history report is built and scanned.
 constexpr std::int32_t MaxReportSamples = 1000;
 
-[[noreturn]] void Broken(const char* promise) {
-    std::fprintf(stderr, "broken promise: %s\n", promise);
-    std::abort();
-}
-
-void Expect(bool condition, const char* promise) {
-    if (!condition) {
-        Broken(promise);
-    }
-}
+using fuzz::Broken;
+using fuzz::Expect;
+using fuzz::SameBits;
 
 template <std::size_t N> double Pick(const double (&table)[N], std::uint8_t selector) {
     return table[selector % N];
@@ -100,7 +103,9 @@ constexpr double Gravities[] = {980, 981, 9.81, 1, 1e-3, 1e-300, 1e6, 1e300};
 //   3..5    scaling factor (selector, mantissa, exponent)
 //   6..8    time step (selector, mantissa, exponent)
 //   9..14   damping ratio, period, MaxDtOverT, beta, gamma, gravity (selectors)
-//   15      unused
+//   15      the format: b % 8 = 0 detects it from the content, else format
+//           (b % 8) % the number of formats is read whatever the content (0 is
+//           Free Type); b & 0x80: the file is also imported from a real file
 struct Trailer {
     FreeTypeParameters Import;
     char DecimalSeparator = '.';
@@ -109,6 +114,8 @@ struct Trailer {
     AnalysisSettings Settings;
     double DampingRatio = 0.05;
     double Period = 1;
+    const RecordFormat* Format = nullptr; // nullptr: detected from the content
+    bool ThroughFile = false;
 };
 
 Trailer ReadTrailer(const std::uint8_t* t) {
@@ -129,6 +136,10 @@ Trailer ReadTrailer(const std::uint8_t* t) {
     trailer.Settings.NewmarkBeta = Pick(Betas, t[12]);
     trailer.Settings.NewmarkGamma = Pick(Gammas, t[13]);
     trailer.Settings.Gravity = Pick(Gravities, t[14]);
+    if (t[15] % 8 != 0) {
+        trailer.Format = RecordFormats()[(t[15] % 8) % RecordFormats().size()];
+    }
+    trailer.ThroughFile = (t[15] & 0x80) != 0;
     return trailer;
 }
 
@@ -224,10 +235,6 @@ void CheckCorrection(TimeHistory& record, double gravity, BaselineCorrection met
     }
 }
 
-bool SameBits(double a, double b) {
-    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
-}
-
 void CheckOscillator(const TimeHistory& record, const Trailer& trailer) {
     const AnalysisSettings& settings = trailer.Settings;
     const double xi = trailer.DampingRatio;
@@ -311,20 +318,18 @@ void CheckTimeHistoryReport(const TimeHistory& record) {
     Expect(!LinesHoldNonFiniteText(lines), "a time-history report holds finite numbers only");
 }
 
-// The promises of the import command on a file in a standard format: refused
-// as Free Type, and read as its own format into finite, integrated records
-// with a positive time step, or refused with a warning that names the file.
-FileImport CheckStandardImport(const std::vector<std::string>& lines, const Trailer& trailer) {
+ImportRequest MakeRequest(const Trailer& trailer) {
     ImportRequest request;
     request.Options.FreeType = trailer.Import;
     request.Options.Gravity = trailer.Settings.Gravity;
     request.Options.DecimalSeparator = trailer.DecimalSeparator;
-    request.Format = RecordFormatId::FreeType;
-    const FileImport asFreeType = ImportRecordLines("record.txt", lines, request);
-    Expect(asFreeType.Records.empty() && asFreeType.Warning.rfind("record.txt is a", 0) == 0,
-           "a standard file is refused as Free Type");
-    request.Format.reset();
-    FileImport import = ImportRecordLines("record.txt", lines, request);
+    return request;
+}
+
+// The promises of the import command on what a standard format's reader read:
+// finite, integrated records with a positive time step, or a refusal with a
+// warning that names the file.
+FileImport CheckImport(FileImport import) {
     if (import.Records.empty()) {
         Expect(import.Warning.rfind("FILE: record.txt", 0) == 0,
                "a refused file names itself in its warning");
@@ -344,6 +349,92 @@ FileImport CheckStandardImport(const std::vector<std::string>& lines, const Trai
     return import;
 }
 
+// A file in a standard format: refused as Free Type, read as its own format.
+FileImport CheckStandardImport(const std::vector<std::string>& lines, const Trailer& trailer) {
+    ImportRequest request = MakeRequest(trailer);
+    request.Format = RecordFormatId::FreeType;
+    const FileImport asFreeType = ImportRecordLines("record.txt", lines, request);
+    Expect(asFreeType.Records.empty() && asFreeType.Warning.rfind("record.txt is a", 0) == 0,
+           "a standard file is refused as Free Type");
+    request.Format.reset();
+    return CheckImport(ImportRecordLines("record.txt", lines, request));
+}
+
+void RemoveFolder();
+
+// The fuzzer's own folder, made once per process and removed at its end.
+// (Never destroyed: the removal at exit still needs its name.)
+const std::string& Folder() {
+    static const std::string& folder = *new std::string([] {
+        const char* base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+        std::string pattern = std::string(base) + "/vorsen-reader-fuzz-XXXXXX";
+        if (mkdtemp(pattern.data()) == nullptr) {
+            Broken("the fuzzer's folder can be made");
+        }
+        std::atexit(RemoveFolder);
+        return pattern;
+    }());
+    return folder;
+}
+
+void RemoveFolder() {
+    unlink((Folder() + "/record.txt").c_str());
+    rmdir(Folder().c_str());
+}
+
+bool SameRecords(const std::vector<std::unique_ptr<TimeHistory>>& a,
+                 const std::vector<std::unique_ptr<TimeHistory>>& b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const DOUBLEVECTOR& x = a[i]->GetAcceleration();
+        const DOUBLEVECTOR& y = b[i]->GetAcceleration();
+        if (a[i]->GetName() != b[i]->GetName() || !SameBits(a[i]->GetDt(), b[i]->GetDt()) ||
+            x.size() != y.size() || !std::equal(x.begin(), x.end(), y.begin(), SameBits)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The file's bytes imported from a real file (LoadTextLines) give what its
+// lines gave: the same records, bit for bit, or the same warning.
+void CheckFileImport(std::string_view bytes, const std::vector<std::string>& lines,
+                     const Trailer& trailer) {
+    const std::string path = Folder() + "/record.txt";
+    {
+        std::ofstream file(path, std::ios::binary | std::ios::trunc);
+        file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        Expect(file.good(), "the fuzzer's file can be written");
+    }
+    ImportRequest request = MakeRequest(trailer);
+    if (trailer.Format != nullptr) {
+        request.Format = trailer.Format->Id();
+    }
+    const FileImport fromLines = ImportRecordLines("record.txt", lines, request);
+    const FileImport fromFile = ImportRecordFile(path, request);
+    Expect(fromFile.Warning == fromLines.Warning, "a file gives the warning its lines give");
+    Expect(SameRecords(fromFile.Records, fromLines.Records),
+           "a file gives the records its lines give");
+    if (request.Format.value_or(RecordFormatId::FreeType) == RecordFormatId::FreeType &&
+        DetectStandardFormat(lines) == nullptr) {
+        const ReadOutcome fromLinesRead =
+            ReadRecordLines("record.txt", lines, trailer.Import, trailer.DecimalSeparator);
+        const ReadOutcome fromFileRead =
+            ReadRecordFile(path, trailer.Import, trailer.DecimalSeparator);
+        Expect(fromFileRead.Warning == fromLinesRead.Warning &&
+                   (fromFileRead.Record != nullptr) == (fromLinesRead.Record != nullptr),
+               "a Free Type file reads as its lines");
+        if (fromFileRead.Record) {
+            const DOUBLEVECTOR& x = fromFileRead.Record->GetAcceleration();
+            const DOUBLEVECTOR& y = fromLinesRead.Record->GetAcceleration();
+            Expect(x.size() == y.size() && std::equal(x.begin(), x.end(), y.begin(), SameBits),
+                   "a Free Type file gives the samples its lines give");
+        }
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -353,9 +444,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Trailer trailer = ReadTrailer(hasTrailer ? data + fileSize : defaults);
     const std::string_view bytes(reinterpret_cast<const char*>(data), fileSize);
 
-    const std::vector<std::string> lines = SplitTextLines(bytes);
+    const auto lines = SplitTextLines(bytes);
+    if (trailer.ThroughFile) {
+        CheckFileImport(bytes, lines, trailer);
+    }
     std::unique_ptr<TimeHistory> read;
-    if (DetectStandardFormat(lines) != nullptr) {
+    if (trailer.Format != nullptr && trailer.Format->Id() != RecordFormatId::FreeType) {
+        ImportRequest request = MakeRequest(trailer);
+        request.Format = trailer.Format->Id();
+        FileImport import = CheckImport(ImportRecordLines("record.txt", lines, request));
+        if (import.Records.empty()) {
+            return 0;
+        }
+        read = std::move(import.Records.front());
+    } else if (DetectStandardFormat(lines) != nullptr) {
         FileImport import = CheckStandardImport(lines, trailer);
         if (import.Records.empty()) {
             return 0;

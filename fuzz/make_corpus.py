@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the seed corpus of the record reader fuzz target into fuzz/corpus.
+"""Writes the seed corpus of the record reader fuzz target into fuzz/corpus,
+and those of the other targets into fuzz/seeds/<target> (see seed_sets).
 
 Every seed is a record file followed by the 16-byte parameter trailer that
 RecordReaderFuzzer.cpp reads (see Trailer there). The files come from the
@@ -9,7 +10,7 @@ characters, CR-only and mixed line ends, headers, blank lines, decimal commas,
 numbers at the ends of the double range; the seeds of the standard layouts
 (cosmos-*, smc-*, ...) are written by tests/import/fixtures/generate.py, which
 this script runs last. Run it again to recreate the corpus exactly; inputs the
-fuzzer found are kept apart, in fuzz/regressions.
+fuzzers found are kept apart, in fuzz/regressions/<target>.
 """
 
 import os
@@ -35,12 +36,12 @@ GRAVITY = {980: 0, 9.81: 2, 1e-300: 5, 1e300: 7}
 def trailer(space=False, decimal_comma=False, newmark=False, parabolic_first=False, reports=True,
             column=1,
             skip=0, scaling=1, dt=0.01, damping=0.05, period=1, r=0.02, beta=0.25, gamma=0.5,
-            gravity=980):
+            gravity=980, fmt=0, through_file=False):
     flags = (1 if space else 0) | (2 if decimal_comma else 0) | (4 if newmark else 0) | (
         8 if parabolic_first else 0) | (0 if reports else 16)
     return bytes([flags, column - 1, skip, SCALING[scaling], 0, 0, TIME_STEP[dt], 0, 0,
                   DAMPING[damping], PERIOD[period], MAX_DT_OVER_T[r], BETA[beta], GAMMA[gamma],
-                  GRAVITY[gravity], 0])
+                  GRAVITY[gravity], fmt | (0x80 if through_file else 0)])
 
 
 def example(name, max_lines=None):
@@ -133,6 +134,102 @@ def seeds():
     yield "step-long-period", step, trailer(period=100, r=100)
     yield "step-huge-scaling", step, trailer(scaling=1e300)
 
+    # Read from a real file, and by each standard reader whatever the content.
+    yield "file-synthetic-quake", example("synthetic-quake.txt"), trailer(through_file=True)
+    yield "file-bom-utf16le", utf16("0.1\r\n0.2\r\n", False), trailer(through_file=True)
+    yield "file-empty", b"", trailer(through_file=True, fmt=3)
+    header = b"Header line\nNPTS= 4, DT= .0100 SEC\n0.1 0.2 0.3 0.4\n"
+    for fmt in range(1, 8):
+        yield "forced-format-%d" % fmt, header, trailer(fmt=fmt)
+
+
+SEEDS = os.path.join(HERE, "seeds")
+
+
+def nul(*texts):
+    return b"\0".join(t.encode() if isinstance(t, str) else t for t in texts)
+
+
+def command_line_seeds():
+    """Argument lists, NUL-separated (CommandLineFuzzer.cpp)."""
+    yield "th-plain", nul("th", "a.txt")
+    yield "rs-plain", nul("rs", "a.txt", "b.txt")
+    yield "rs-everything", nul("rs", "--format=free", "--dt", "0.005", "--scale=9.81",
+                               "--skip", "3", "--delimiter", "space", "--column=2",
+                               "--baseline", "parabolic", "--damping=0,2,5,5,10",
+                               "--min-period", "0.05", "--max-period=4", "--period-step",
+                               "0.05", "--method", "newmark", "--max-dt-over-t=0.01",
+                               "--beta", "0.1666", "--gamma=0.5", "--gravity", "981",
+                               "--threads=2", "--out", "reports", "--", "--odd-name.txt")
+    yield "rs-formats", nul("rs", "--format", "peer", "x.AT2", "--format=knet")
+    yield "rs-standard-with-layout", nul("rs", "--format=cosmos", "--dt=0.01", "x.v2")
+    yield "th-spectra-option", nul("th", "--damping", "5", "a.txt")
+    yield "rs-bad-damping", nul("rs", "--damping=1,2,3,4,5,6,7,8,9,10", "a.txt")
+    yield "rs-tiny-step", nul("rs", "--period-step=1e-9", "a.txt")
+    yield "rs-beta-zero", nul("rs", "--method=newmark", "--beta=0", "a.txt")
+    yield "rs-damping-minus-100", nul("rs", "--damping=-100", "a.txt")
+    yield "missing-value", nul("rs", "a.txt", "--threads")
+    yield "unknown", nul("xx", "--help")
+
+
+def settings_seeds():
+    """Flags, damping field count, NUL-separated texts (SettingsFuzzer.cpp)."""
+    yield "defaults", bytes([0, 1]) + nul("0.02", "6", "0.02", "0.02", "0.25", "0.5", "980", "5")
+    yield "newmark-comma", bytes([3, 3]) + nul("0,05", "4", "0,05", "0,01", "0,1666", "0,5",
+                                               "981", "0", "2,5", "5")
+    yield "nine-damping", bytes([0, 9]) + nul("0.1", "1", "0.1", "0.02", "", "", "9.81", "0",
+                                              "1", "2", "3", "4", "5", "5", "-5", "99.9")
+    yield "step-equals-range", bytes([0, 1]) + nul("0.1", "0.3", "0.2", "0.02", "", "", "980",
+                                                   "5")
+    yield "grid-at-cap", bytes([0, 1]) + nul("0.00001", "1", "0.00001", "0.02", "", "", "980",
+                                             "5")
+    yield "huge-values", bytes([1, 2]) + nul("1e-300", "1e300", "1e299", "1e308", "1e-320",
+                                             "-1e308", "1e-300", "99.99999999999999", "-1e308")
+    yield "refusals", bytes([1, 2]) + nul("0", "-1", "x", "0", "a", "b", "0", "100", "abc")
+
+
+def report_writer_seeds():
+    """Failing step, flags, what is in place, name length, name, lines."""
+    name = bytes(range(8))
+    lines = b"Header,one\nT,SD\n0.02,1.5\n0.04,2.5\n"
+    for fail in range(6):
+        yield "fail-%d" % fail, bytes([fail, 0, 0, 7]) + name + lines
+    yield "fail-write-partial", bytes([2, 1, 1, 7]) + name + lines
+    yield "fail-close-after", bytes([3, 2, 1, 7]) + name + lines
+    yield "replace-existing", bytes([0, 0, 1, 7]) + name + lines
+    yield "folder-in-place", bytes([0, 0, 2, 7]) + name + lines
+    yield "large-report", bytes([0, 4, 0, 7]) + name + lines * 8
+    yield "large-report-fail-second-write", bytes([3, 5, 1, 7]) + name + lines * 8
+    yield "list-overload", bytes([0, 8, 0, 7]) + name + lines
+    yield "empty-report", bytes([0, 0, 1, 0, 1])
+    yield "long-name", bytes([0, 0, 0, 254]) + bytes(255) + lines
+
+
+def engine_seeds():
+    """Flags, dt, settings, damping ratios, periods, samples (SpectraEngineFuzzer.cpp)."""
+    import math
+    samples = b"".join(int(800 * math.sin(i / 5.0) * math.exp(-i / 300.0)).to_bytes(
+        2, "little", signed=True) for i in range(600))
+    # dt 0.01, r 0.02, beta 0.25, gamma 0.5, gravity 980; 3 ratios; 7 periods.
+    head = bytes([0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 1, 2, 6]) + b"".join(
+        bytes([p, 0, 0]) for p in (0, 1, 2, 4, 5, 7, 12))
+    yield "exact-sine", head + samples
+    yield "newmark-sine", bytes([1]) + head[1:] + samples
+    yield "exact-four-ratios-eight-periods", bytes([0, 2, 0, 0, 3, 0, 0, 0, 3, 0, 6, 7, 8, 7]) + \
+        b"".join(bytes([p, 0, 0]) for p in range(8)) + samples[:400]
+    raw = b"".join(__import__("struct").pack("<d", v) for v in
+                   (0.1, -0.2, 1e308, -1e308, 0.0, 5e-324, 0.3) * 20)
+    yield "raw-doubles", bytes([2]) + head[1:] + raw
+    yield "one-sample", head + samples[:2]
+    yield "no-sample", head
+
+
+def seed_sets():
+    yield "command_line", command_line_seeds()
+    yield "settings", settings_seeds()
+    yield "report_writer", report_writer_seeds()
+    yield "spectra_engine", engine_seeds()
+
 
 def main():
     if os.path.isdir(CORPUS):
@@ -141,6 +238,14 @@ def main():
     for name, data, tail in seeds():
         with open(os.path.join(CORPUS, name), "wb") as f:
             f.write(data + tail)
+    if os.path.isdir(SEEDS):
+        shutil.rmtree(SEEDS)
+    for target, items in seed_sets():
+        folder = os.path.join(SEEDS, target)
+        os.makedirs(folder)
+        for name, data in items:
+            with open(os.path.join(folder, name), "wb") as f:
+                f.write(data)
     # The seeds of the standard layouts come from the import fixtures' generator.
     subprocess.run([sys.executable, os.path.join(HERE, "..", "tests", "import", "fixtures",
                                                  "generate.py")], check=True)
