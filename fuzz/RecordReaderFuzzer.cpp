@@ -152,8 +152,7 @@ SpectraEngine& Engine() {
     return engine;
 }
 
-void CheckReader(const std::vector<std::string>& lines, const Trailer& trailer,
-                 const ReadOutcome& outcome) {
+void CheckReader(const TextLines& lines, const Trailer& trailer, const ReadOutcome& outcome) {
     const std::string prefix = "FILE: record.txt";
     if (outcome.Record) {
         Expect(outcome.Warning.empty(), "a record comes without a warning");
@@ -314,7 +313,7 @@ void CheckTimeHistoryReport(const TimeHistory& record) {
 // The promises of the import command on a file in a standard format: refused
 // as Free Type, and read as its own format into finite, integrated records
 // with a positive time step, or refused with a warning that names the file.
-FileImport CheckStandardImport(const std::vector<std::string>& lines, const Trailer& trailer) {
+FileImport CheckStandardImport(const TextLines& lines, const Trailer& trailer) {
     ImportRequest request;
     request.Options.FreeType = trailer.Import;
     request.Options.Gravity = trailer.Settings.Gravity;
@@ -353,7 +352,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Trailer trailer = ReadTrailer(hasTrailer ? data + fileSize : defaults);
     const std::string_view bytes(reinterpret_cast<const char*>(data), fileSize);
 
-    const std::vector<std::string> lines = SplitTextLines(bytes);
+    const TextLines lines = SplitTextLines(std::string(bytes));
     std::unique_ptr<TimeHistory> read;
     if (DetectStandardFormat(lines) != nullptr) {
         FileImport import = CheckStandardImport(lines, trailer);

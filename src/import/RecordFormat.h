@@ -40,11 +40,11 @@ public:
     virtual std::string_view Key() const = 0;
     // True when the file's first lines carry this format's header signature.
     // Free Type recognises nothing: it is what a file is when no format does.
-    virtual bool Recognises(const std::vector<std::string>& lines) const = 0;
+    virtual bool Recognises(const TextLines& lines) const = 0;
     // Reads the file's records. `name` is the file name with extension, no
     // folder; the samples of every record are in g and not yet integrated;
     // each record's RecordInfo is filled in.
-    virtual FormatReadOutcome Read(const std::string& name, const std::vector<std::string>& lines,
+    virtual FormatReadOutcome Read(const std::string& name, const TextLines& lines,
                                    const FormatReadOptions& options) const = 0;
 };
 
@@ -55,7 +55,7 @@ const RecordFormat& GetRecordFormat(RecordFormatId id);
 const RecordFormat* FindRecordFormat(std::string_view key);
 // The standard format whose signature the lines carry; nullptr when none does
 // (the file is then a Free Type file).
-const RecordFormat* DetectStandardFormat(const std::vector<std::string>& lines);
+const RecordFormat* DetectStandardFormat(const TextLines& lines);
 
 // ---- Helpers shared by the readers ---------------------------------------
 
@@ -69,7 +69,7 @@ double AccelerationToG(double value, AccelerationUnits units, double gravity);
 // `gravity`, cm/s²) into `samples`, appending, any count a row, at most `limit`, as
 // ReadBlankSeparatedValues does; a sample whose value in g is beyond the range
 // of doubles fails as "Floating point overflow" on its line.
-std::optional<RowFailure> ReadSamplesInG(const std::vector<std::string>& lines, std::size_t first,
+std::optional<RowFailure> ReadSamplesInG(const TextLines& lines, std::size_t first,
                                          DOUBLEVECTOR& samples, std::size_t limit,
                                          AccelerationUnits units, double gravity);
 // Reads exactly the `stated` samples a header announces (ReadSamplesInG from
@@ -77,8 +77,8 @@ std::optional<RowFailure> ReadSamplesInG(const std::vector<std::string>& lines, 
 // that does not convert, or "the file holds N values, fewer than its header
 // states (<countName> = M)". At most `valuesPerLine` values a line are
 // reserved for ahead: a damaged count must not reserve gigabytes.
-std::string ReadStatedSamplesInG(const std::string& name, const std::vector<std::string>& lines,
-                                 std::size_t first, std::size_t stated, std::string_view countName,
+std::string ReadStatedSamplesInG(const std::string& name, const TextLines& lines, std::size_t first,
+                                 std::size_t stated, std::string_view countName,
                                  std::size_t valuesPerLine, AccelerationUnits units, double gravity,
                                  DOUBLEVECTOR& samples);
 // "g", "cm/s²", "mm/s²", "m/s²": the RecordInfo::SourceUnits text.
