@@ -328,24 +328,16 @@ public:
                            const FormatReadOptions& options) const override {
         FormatReadOutcome outcome;
         std::vector<ChannelRead> channels;
-        std::size_t start = 0;
-        while (true) {
-            while (start < lines.size() && TrimLine(lines[start]).empty()) {
-                ++start;
-            }
-            if (start >= lines.size()) {
-                break;
-            }
+        outcome.Warning = ReadSections(name, lines, [&](std::size_t& start) {
             ChannelRead channel = ReadChannel(name, lines, start, options);
             if (!channel.Warning.empty()) {
-                outcome.Warning = std::move(channel.Warning);
-                return outcome;
+                return std::move(channel.Warning);
             }
             start = channel.Next;
             channels.push_back(std::move(channel));
-        }
-        if (channels.empty()) {
-            outcome.Warning = FileWarning(name, "the file is empty");
+            return std::string();
+        });
+        if (!outcome.Warning.empty()) {
             return outcome;
         }
         // A file of several records may hold velocity and displacement

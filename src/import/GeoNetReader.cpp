@@ -105,26 +105,17 @@ public:
                            const FormatReadOptions& options) const override {
         FormatReadOutcome outcome;
         std::vector<Component> components;
-        std::size_t start = 0;
-        while (true) {
-            while (start < lines.size() && TrimLine(lines[start]).empty()) {
-                ++start;
-            }
-            if (start >= lines.size()) {
-                break;
-            }
+        // One broken component refuses the file: no record of it.
+        outcome.Warning = ReadSections(name, lines, [&](std::size_t& start) {
             Component component;
             std::string warning =
                 ReadComponent(name, lines, start, components.size() + 1, options, component);
-            if (!warning.empty()) {
-                // One broken component refuses the file: no record of it.
-                outcome.Warning = std::move(warning);
-                return outcome;
+            if (warning.empty()) {
+                components.push_back(std::move(component));
             }
-            components.push_back(std::move(component));
-        }
-        if (components.empty()) {
-            outcome.Warning = FileWarning(name, "the file is empty");
+            return warning;
+        });
+        if (!outcome.Warning.empty()) {
             return outcome;
         }
         for (std::size_t k = 0; k < components.size(); ++k) {

@@ -80,6 +80,25 @@ std::optional<RowFailure> ReadSamplesInG(const TextLines& lines, std::size_t fir
     return std::nullopt;
 }
 
+std::string ReadSections(const std::string& name, const TextLines& lines,
+                         const std::function<std::string(std::size_t& start)>& readSection) {
+    std::size_t start = 0;
+    bool any = false;
+    while (true) {
+        while (start < lines.size() && TrimLine(lines[start]).empty()) {
+            ++start;
+        }
+        if (start >= lines.size()) {
+            break;
+        }
+        if (std::string warning = readSection(start); !warning.empty()) {
+            return warning;
+        }
+        any = true;
+    }
+    return any ? std::string() : FileWarning(name, "the file is empty");
+}
+
 std::string_view AccelerationUnitsText(AccelerationUnits units) {
     switch (units) {
     case AccelerationUnits::G:

@@ -4,6 +4,7 @@
 #include "import/ValueRows.h"
 #include "record/Timeserie.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -81,6 +82,14 @@ std::string ReadStatedSamplesInG(const std::string& name, const TextLines& lines
                                  std::size_t stated, std::string_view countName,
                                  std::size_t valuesPerLine, AccelerationUnits units, double gravity,
                                  DOUBLEVECTOR& samples);
+// Reads the sections of a file that holds several one after the other (the
+// records of a COSMOS file, the components of a GeoNet file): blank lines
+// before each are skipped, and `readSection` reads the one that starts at
+// lines[start], moving `start` past it, and returns its warning, empty when it
+// was read. The first warning ends the reading and is returned; a file without
+// any section gives "the file is empty".
+std::string ReadSections(const std::string& name, const TextLines& lines,
+                         const std::function<std::string(std::size_t& start)>& readSection);
 // "g", "cm/s²", "mm/s²", "m/s²": the RecordInfo::SourceUnits text.
 std::string_view AccelerationUnitsText(AccelerationUnits units);
 // The acceleration units a header writes as text, in any letter case and with
