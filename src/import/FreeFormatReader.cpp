@@ -58,9 +58,11 @@ std::string TakeField(std::string_view line, std::size_t& pos, FieldDelimiter de
         }
         return field;
     }
+    const std::size_t start = pos;
     while (pos < line.size() && !isSeparator(static_cast<unsigned char>(line[pos]))) {
-        field += line[pos++];
+        ++pos;
     }
+    field.assign(line.substr(start, pos - start));
     return field;
 }
 
@@ -68,13 +70,14 @@ std::string TakeField(std::string_view line, std::size_t& pos, FieldDelimiter de
 
 namespace {
 
-// Reading a text file costs its bytes once for the text and again for the
-// lines (one std::string of 32 bytes per line, plus the line's characters
-// when they do not fit in the string itself), and the record's samples come
-// on top. Measured on files of every layout this is at most about 8 times
-// the file's size; a file is refused before any reading when that much would
-// exceed the machine's physical memory.
-constexpr std::uint64_t ReadMemoryFactor = 8;
+// Reading a text file costs its bytes once for the text, one offset (8
+// bytes) a line beside it, and the record's samples: those read, the
+// record's copy of them, then its velocity and displacement (made once the
+// text is let go). Measured on files of a million and more samples in every
+// layout this is at most about 3.4 times the file's size; a file is refused
+// before any reading when 4 times its size would exceed the machine's physical
+// memory.
+constexpr std::uint64_t ReadMemoryFactor = 4;
 
 std::uint64_t PhysicalMemoryBytes() {
     const long pages = ::sysconf(_SC_PHYS_PAGES);
@@ -200,10 +203,17 @@ bool LoadTextLines(const std::string& path, TextLines& lines, std::string& detai
 }
 
 std::vector<std::string> SplitFields(std::string_view line, FieldDelimiter delimiter) {
-    const std::string_view text = Strip(line);
     std::vector<std::string> fields;
+    SplitFields(line, delimiter, fields);
+    return fields;
+}
+
+void SplitFields(std::string_view line, FieldDelimiter delimiter,
+                 std::vector<std::string>& fields) {
+    const std::string_view text = Strip(line);
+    fields.clear();
     if (text.empty()) {
-        return fields;
+        return;
     }
     std::size_t pos = 0;
     if (delimiter == FieldDelimiter::Comma) {
@@ -233,7 +243,6 @@ std::vector<std::string> SplitFields(std::string_view line, FieldDelimiter delim
             }
         }
     }
-    return fields;
 }
 
 std::size_t DataLinesEnd(const TextLines& lines, std::size_t first) {
@@ -254,9 +263,12 @@ ReadOutcome ReadRecordLines(const std::string& name, const TextLines& lines,
     auto record = std::make_unique<TimeHistory>(name, parameters.TimeStep);
     const std::size_t first = parameters.LinesToSkip > 0 ? std::size_t(parameters.LinesToSkip) : 0;
     const std::size_t end = DataLinesEnd(lines, first);
+    // One sample a data line at most: the samples never outgrow this.
+    record->GetAcceleration().reserve(end > first ? end - first : 0);
     const int fieldIndex = parameters.AccelerationColumn - 1;
+    std::vector<std::string> fields; // reused from line to line
     for (std::size_t j = first; j < end; ++j) {
-        const std::vector<std::string> fields = SplitFields(lines[j], parameters.Delimiter);
+        SplitFields(lines[j], parameters.Delimiter, fields);
         std::string detail;
         if (fieldIndex < 0 || static_cast<std::size_t>(fieldIndex) >= fields.size()) {
             detail = "List index out of bounds (" + std::to_string(fieldIndex) + ")";

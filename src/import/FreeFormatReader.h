@@ -35,6 +35,9 @@ bool LoadTextLines(const std::string& path, TextLines& lines, std::string& detai
 // splitting, double-quoted fields); the line is first stripped of characters
 // with codes 0 to 32 at both ends. An empty line has no fields.
 std::vector<std::string> SplitFields(std::string_view line, FieldDelimiter delimiter);
+// The same into `fields`, whose earlier contents are replaced: a reader keeps
+// one vector for all the lines of a file.
+void SplitFields(std::string_view line, FieldDelimiter delimiter, std::vector<std::string>& fields);
 
 // One past the last data line: the lines from `first` (the first line after the
 // header) on, less the blank ones (nothing but characters 0 to 32) that end
