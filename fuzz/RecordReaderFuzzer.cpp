@@ -163,8 +163,7 @@ SpectraEngine& Engine() {
     return engine;
 }
 
-void CheckReader(const std::vector<std::string>& lines, const Trailer& trailer,
-                 const ReadOutcome& outcome) {
+void CheckReader(const TextLines& lines, const Trailer& trailer, const ReadOutcome& outcome) {
     const std::string prefix = "FILE: record.txt";
     if (outcome.Record) {
         Expect(outcome.Warning.empty(), "a record comes without a warning");
@@ -350,7 +349,7 @@ FileImport CheckImport(FileImport import) {
 }
 
 // A file in a standard format: refused as Free Type, read as its own format.
-FileImport CheckStandardImport(const std::vector<std::string>& lines, const Trailer& trailer) {
+FileImport CheckStandardImport(const TextLines& lines, const Trailer& trailer) {
     ImportRequest request = MakeRequest(trailer);
     request.Format = RecordFormatId::FreeType;
     const FileImport asFreeType = ImportRecordLines("record.txt", lines, request);
@@ -400,8 +399,7 @@ bool SameRecords(const std::vector<std::unique_ptr<TimeHistory>>& a,
 
 // The file's bytes imported from a real file (LoadTextLines) give what its
 // lines gave: the same records, bit for bit, or the same warning.
-void CheckFileImport(std::string_view bytes, const std::vector<std::string>& lines,
-                     const Trailer& trailer) {
+void CheckFileImport(std::string_view bytes, const TextLines& lines, const Trailer& trailer) {
     const std::string path = Folder() + "/record.txt";
     {
         std::ofstream file(path, std::ios::binary | std::ios::trunc);
@@ -444,7 +442,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Trailer trailer = ReadTrailer(hasTrailer ? data + fileSize : defaults);
     const std::string_view bytes(reinterpret_cast<const char*>(data), fileSize);
 
-    const auto lines = SplitTextLines(bytes);
+    const TextLines lines = SplitTextLines(std::string(bytes));
     if (trailer.ThroughFile) {
         CheckFileImport(bytes, lines, trailer);
     }

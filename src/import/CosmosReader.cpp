@@ -309,7 +309,7 @@ public:
     std::string_view Name() const override { return "COSMOS"; }
     std::string_view Key() const override { return "cosmos"; }
 
-    bool Recognises(const std::vector<std::string>& lines) const override {
+    bool Recognises(const TextLines& lines) const override {
         if (lines.empty()) {
             return false;
         }
@@ -324,28 +324,20 @@ public:
                    std::string_view::npos;
     }
 
-    FormatReadOutcome Read(const std::string& name, const std::vector<std::string>& lines,
+    FormatReadOutcome Read(const std::string& name, const TextLines& lines,
                            const FormatReadOptions& options) const override {
         FormatReadOutcome outcome;
         std::vector<ChannelRead> channels;
-        std::size_t start = 0;
-        while (true) {
-            while (start < lines.size() && TrimLine(lines[start]).empty()) {
-                ++start;
-            }
-            if (start >= lines.size()) {
-                break;
-            }
+        outcome.Warning = ReadSections(name, lines, [&](std::size_t& start) {
             ChannelRead channel = ReadChannel(name, lines, start, options);
             if (!channel.Warning.empty()) {
-                outcome.Warning = std::move(channel.Warning);
-                return outcome;
+                return std::move(channel.Warning);
             }
             start = channel.Next;
             channels.push_back(std::move(channel));
-        }
-        if (channels.empty()) {
-            outcome.Warning = FileWarning(name, "the file is empty");
+            return std::string();
+        });
+        if (!outcome.Warning.empty()) {
             return outcome;
         }
         // A file of several records may hold velocity and displacement
@@ -391,7 +383,7 @@ private:
 
     // Reads the record whose first line is lines[start], step by step; the
     // first step that fails gives the warning.
-    static ChannelRead ReadChannel(const std::string& name, const std::vector<std::string>& lines,
+    static ChannelRead ReadChannel(const std::string& name, const TextLines& lines,
                                    std::size_t start, const FormatReadOptions& options) {
         const OrWarning<TextHeader> textRead = ReadTextHeader(name, lines, start);
         if (const std::string* warning = std::get_if<std::string>(&textRead)) {
@@ -453,8 +445,7 @@ private:
     }
 
     // The first line and the text lines it counts.
-    static OrWarning<TextHeader> ReadTextHeader(const std::string& name,
-                                                const std::vector<std::string>& lines,
+    static OrWarning<TextHeader> ReadTextHeader(const std::string& name, const TextLines& lines,
                                                 std::size_t start) {
         const std::optional<std::size_t> textLines = StatedTextLines(lines[start]);
         if (!IsRecordStart(lines[start])) {
@@ -476,9 +467,8 @@ private:
     }
 
     // The integer header at lines[intLine], then the real header.
-    static OrWarning<NumericHeaders> ReadNumericHeaders(const std::string& name,
-                                                        const std::vector<std::string>& lines,
-                                                        std::size_t intLine) {
+    static OrWarning<NumericHeaders>
+    ReadNumericHeaders(const std::string& name, const TextLines& lines, std::size_t intLine) {
         NumericHeaders headers;
         std::size_t realLine = 0;
         if (std::string warning =
@@ -500,8 +490,7 @@ private:
 
     // The count of comment lines at lines[commentLine], then those lines;
     // the index of the data line after them.
-    static OrWarning<std::size_t> ReadComments(const std::string& name,
-                                               const std::vector<std::string>& lines,
+    static OrWarning<std::size_t> ReadComments(const std::string& name, const TextLines& lines,
                                                std::size_t commentLine) {
         if (commentLine >= lines.size()) {
             return FileWarning(name, "the file ends before its comment lines");
@@ -529,8 +518,7 @@ private:
     }
 
     // The data line at lines[dataLine].
-    static OrWarning<DataLine> ReadDataLine(const std::string& name,
-                                            const std::vector<std::string>& lines,
+    static OrWarning<DataLine> ReadDataLine(const std::string& name, const TextLines& lines,
                                             std::size_t dataLine) {
         if (dataLine >= lines.size()) {
             return FileWarning(name, "the file ends before its data");
@@ -575,8 +563,7 @@ private:
 
     // The data values from lines[first] on, as the file writes them, and
     // what follows them.
-    static OrWarning<DataBlock> ReadDataBlock(const std::string& name,
-                                              const std::vector<std::string>& lines,
+    static OrWarning<DataBlock> ReadDataBlock(const std::string& name, const TextLines& lines,
                                               std::size_t first, const DataLine& data) {
         DataBlock block;
         std::size_t next = 0;
@@ -598,8 +585,7 @@ private:
 
     // After the `count` values, from lines[next] on: blank lines, the
     // end-of-data line, another record. The index of the line after them.
-    static OrWarning<std::size_t> SkipAfterData(const std::string& name,
-                                                const std::vector<std::string>& lines,
+    static OrWarning<std::size_t> SkipAfterData(const std::string& name, const TextLines& lines,
                                                 std::size_t next, std::size_t count) {
         std::size_t after = next;
         while (after < lines.size()) {
@@ -690,9 +676,9 @@ private:
     }
 
     // What the headers say of the record.
-    static RecordInfo ChannelInfo(const std::vector<std::string>& lines, std::size_t start,
-                                  const TextHeader& text, const NumericHeaders& headers,
-                                  const DataLine& data, const UnitsConversion& units) {
+    static RecordInfo ChannelInfo(const TextLines& lines, std::size_t start, const TextHeader& text,
+                                  const NumericHeaders& headers, const DataLine& data,
+                                  const UnitsConversion& units) {
         RecordInfo info;
         info.Format = "COSMOS";
         info.SourceUnits = std::string(units.Text);
@@ -712,11 +698,11 @@ private:
 
     // One of the two numeric headers: its line, then its values. Empty when
     // read; else the warning.
-    static std::string ReadHeaderBlock(const std::string& name,
-                                       const std::vector<std::string>& lines, std::size_t at,
-                                       std::string_view mark, const std::string& kind,
-                                       const std::string& example, std::size_t needed,
-                                       DOUBLEVECTOR& values, std::size_t& next) {
+    static std::string ReadHeaderBlock(const std::string& name, const TextLines& lines,
+                                       std::size_t at, std::string_view mark,
+                                       const std::string& kind, const std::string& example,
+                                       std::size_t needed, DOUBLEVECTOR& values,
+                                       std::size_t& next) {
         if (at >= lines.size()) {
             return FileWarning(name, "the file ends before its " + kind + " header");
         }
@@ -756,8 +742,7 @@ private:
     }
 
     // "Values used when parameter or data value is unknown/unspecified:   -999, -999.0".
-    static NullValues ReadNullValues(const std::vector<std::string>& lines, std::size_t start,
-                                     std::size_t end) {
+    static NullValues ReadNullValues(const TextLines& lines, std::size_t start, std::size_t end) {
         NullValues nulls;
         for (std::size_t j = start + 1; j < end; ++j) {
             const std::string_view line = lines[j];
@@ -785,8 +770,8 @@ private:
     }
 
     // Station, origin time and the stated peak from the text lines.
-    static void ReadTextInfo(const std::vector<std::string>& lines, std::size_t start,
-                             std::size_t end, RecordInfo& info) {
+    static void ReadTextInfo(const TextLines& lines, std::size_t start, std::size_t end,
+                             RecordInfo& info) {
         for (std::size_t j = start + 1; j < end; ++j) {
             const std::string_view line = lines[j];
             if (info.EventTime.empty() && TrimLine(line).rfind("Origin:", 0) == 0) {

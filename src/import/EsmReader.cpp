@@ -114,7 +114,7 @@ public:
     std::string_view Name() const override { return "ESM"; }
     std::string_view Key() const override { return "esm"; }
 
-    bool Recognises(const std::vector<std::string>& lines) const override {
+    bool Recognises(const TextLines& lines) const override {
         if (lines.empty() || !SplitHeaderLine(lines[0])) {
             return false;
         }
@@ -136,7 +136,7 @@ public:
         return found >= 2;
     }
 
-    FormatReadOutcome Read(const std::string& name, const std::vector<std::string>& lines,
+    FormatReadOutcome Read(const std::string& name, const TextLines& lines,
                            const FormatReadOptions& options) const override {
         FormatReadOutcome outcome;
         Header header;

@@ -35,52 +35,6 @@ std::string_view Strip(std::string_view text) {
     return text.substr(begin, end - begin);
 }
 
-void AppendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-// UTF-16 to UTF-8; an unpaired surrogate becomes U+FFFD, a trailing odd byte is dropped.
-std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian) {
-    std::string out;
-    out.reserve(bytes.size() / 2);
-    const std::size_t units = bytes.size() / 2;
-    auto unit = [&](std::size_t i) -> char32_t {
-        const auto b0 = static_cast<unsigned char>(bytes[2 * i]);
-        const auto b1 = static_cast<unsigned char>(bytes[2 * i + 1]);
-        return bigEndian ? (char32_t(b0) << 8 | b1) : (char32_t(b1) << 8 | b0);
-    };
-    for (std::size_t i = 0; i < units; ++i) {
-        char32_t c = unit(i);
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units) {
-            const char32_t low = unit(i + 1);
-            if (low >= 0xDC00 && low <= 0xDFFF) {
-                c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
-                ++i;
-            } else {
-                c = 0xFFFD;
-            }
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
-            c = 0xFFFD;
-        }
-        AppendUtf8(out, c);
-    }
-    return out;
-}
-
 // One field starting at `pos` (which is not a separator). Advances pos past it.
 std::string TakeField(std::string_view line, std::size_t& pos, FieldDelimiter delimiter) {
     auto isSeparator = [delimiter](unsigned char c) {
@@ -104,68 +58,26 @@ std::string TakeField(std::string_view line, std::size_t& pos, FieldDelimiter de
         }
         return field;
     }
+    const std::size_t start = pos;
     while (pos < line.size() && !isSeparator(static_cast<unsigned char>(line[pos]))) {
-        field += line[pos++];
+        ++pos;
     }
+    field.assign(line.substr(start, pos - start));
     return field;
 }
 
 } // namespace
 
-std::vector<std::string> SplitTextLines(std::string_view bytes) {
-    std::string decoded;
-    std::string_view text = bytes;
-    if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") {
-        text.remove_prefix(3);
-    } else if (text.size() >= 2 && text.substr(0, 2) == "\xFF\xFE") {
-        decoded = Utf16ToUtf8(text.substr(2), false);
-        text = decoded;
-    } else if (text.size() >= 2 && text.substr(0, 2) == "\xFE\xFF") {
-        decoded = Utf16ToUtf8(text.substr(2), true);
-        text = decoded;
-    }
-    const std::size_t nul = text.find('\0');
-    if (nul != std::string_view::npos) {
-        text = text.substr(0, nul);
-    }
-    // Counting the breaks first lets the lines be stored without the vector
-    // growing (and copying) on the way, which would briefly need half as much
-    // again.
-    std::size_t breaks = 0;
-    for (std::size_t k = 0; k < text.size(); ++k) {
-        if (text[k] == '\n' || (text[k] == '\r' && (k + 1 == text.size() || text[k + 1] != '\n'))) {
-            ++breaks;
-        }
-    }
-    std::vector<std::string> lines;
-    lines.reserve(breaks + 1);
-    std::size_t start = 0;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const char c = text[i];
-        if (c == '\r' || c == '\n') {
-            lines.emplace_back(text.substr(start, i - start));
-            i += (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
-            start = i;
-        } else {
-            ++i;
-        }
-    }
-    if (start < text.size()) {
-        lines.emplace_back(text.substr(start));
-    }
-    return lines;
-}
-
 namespace {
 
-// Reading a text file costs its bytes once for the text and again for the
-// lines (one std::string of 32 bytes per line, plus the line's characters
-// when they do not fit in the string itself), and the record's samples come
-// on top. Measured on files of every layout this is at most about 8 times
-// the file's size; a file is refused before any reading when that much would
-// exceed the machine's physical memory.
-constexpr std::uint64_t ReadMemoryFactor = 8;
+// Reading a text file costs its bytes once for the text, one offset (8
+// bytes) a line beside it, and the record's samples: those read, the
+// record's copy of them, then its velocity and displacement (made once the
+// text is let go). Measured on files of a million and more samples in every
+// layout this is at most about 3.4 times the file's size; a file is refused
+// before any reading when 4 times its size would exceed the machine's physical
+// memory.
+constexpr std::uint64_t ReadMemoryFactor = 4;
 
 std::uint64_t PhysicalMemoryBytes() {
     const long pages = ::sysconf(_SC_PHYS_PAGES);
@@ -217,7 +129,7 @@ private:
 
 } // namespace
 
-bool LoadTextLines(const std::string& path, std::vector<std::string>& lines, std::string& detail) {
+bool LoadTextLines(const std::string& path, TextLines& lines, std::string& detail) {
     auto fail = [&](const std::string& reason) {
         detail = "Cannot open file \"" + path + "\". " + reason;
         return false;
@@ -286,15 +198,22 @@ bool LoadTextLines(const std::string& path, std::vector<std::string>& lines, std
         filled += static_cast<std::size_t>(got);
     }
     content.resize(filled);
-    lines = SplitTextLines(content);
+    lines = SplitTextLines(std::move(content));
     return true;
 }
 
 std::vector<std::string> SplitFields(std::string_view line, FieldDelimiter delimiter) {
-    const std::string_view text = Strip(line);
     std::vector<std::string> fields;
+    SplitFields(line, delimiter, fields);
+    return fields;
+}
+
+void SplitFields(std::string_view line, FieldDelimiter delimiter,
+                 std::vector<std::string>& fields) {
+    const std::string_view text = Strip(line);
+    fields.clear();
     if (text.empty()) {
-        return fields;
+        return;
     }
     std::size_t pos = 0;
     if (delimiter == FieldDelimiter::Comma) {
@@ -324,10 +243,9 @@ std::vector<std::string> SplitFields(std::string_view line, FieldDelimiter delim
             }
         }
     }
-    return fields;
 }
 
-std::size_t DataLinesEnd(const std::vector<std::string>& lines, std::size_t first) {
+std::size_t DataLinesEnd(const TextLines& lines, std::size_t first) {
     std::size_t end = lines.size();
     while (end > first && Strip(lines[end - 1]).empty()) {
         --end;
@@ -339,15 +257,18 @@ std::string RecordNameFromPath(const std::string& path) {
     return FileNameOfPath(path);
 }
 
-ReadOutcome ReadRecordLines(const std::string& name, const std::vector<std::string>& lines,
+ReadOutcome ReadRecordLines(const std::string& name, const TextLines& lines,
                             const FreeTypeParameters& parameters, char decimalSeparator) {
     ReadOutcome outcome;
     auto record = std::make_unique<TimeHistory>(name, parameters.TimeStep);
     const std::size_t first = parameters.LinesToSkip > 0 ? std::size_t(parameters.LinesToSkip) : 0;
     const std::size_t end = DataLinesEnd(lines, first);
+    // One sample a data line at most: the samples never outgrow this.
+    record->GetAcceleration().reserve(end > first ? end - first : 0);
     const int fieldIndex = parameters.AccelerationColumn - 1;
+    std::vector<std::string> fields; // reused from line to line
     for (std::size_t j = first; j < end; ++j) {
-        const std::vector<std::string> fields = SplitFields(lines[j], parameters.Delimiter);
+        SplitFields(lines[j], parameters.Delimiter, fields);
         std::string detail;
         if (fieldIndex < 0 || static_cast<std::size_t>(fieldIndex) >= fields.size()) {
             detail = "List index out of bounds (" + std::to_string(fieldIndex) + ")";
@@ -382,7 +303,7 @@ ReadOutcome ReadRecordLines(const std::string& name, const std::vector<std::stri
 ReadOutcome ReadRecordFile(const std::string& path, const FreeTypeParameters& parameters,
                            char decimalSeparator) {
     const std::string name = RecordNameFromPath(path);
-    std::vector<std::string> lines;
+    TextLines lines;
     std::string detail;
     if (!LoadTextLines(path, lines, detail)) {
         ReadOutcome outcome;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "import/TextLines.h"
 #include "record/Timeserie.h"
 
 #include <cstddef>
@@ -22,29 +23,26 @@ struct FreeTypeParameters {
 // At most this many files are read by one import; the rest are ignored.
 constexpr int MaxImportFiles = 10;
 
-// The text of a file as lines: a byte-order mark selects UTF-8 or UTF-16 (LE/BE)
-// and is skipped (UTF-16 is turned into UTF-8); without one the bytes are taken
-// as they are. Lines end at CR LF, LF or CR; a break at the very end starts no
-// further line; a NUL character ends the text.
-std::vector<std::string> SplitTextLines(std::string_view bytes);
-
 // Loads a regular file into lines. On failure returns false, leaves `lines`
 // as they were and sets `detail` to
 // Cannot open file "<path>". <reason>
 // A named pipe, a device, a directory or a socket is refused without reading
 // (the reason names its kind), as is a file whose reading would need more
 // than the machine's physical memory.
-bool LoadTextLines(const std::string& path, std::vector<std::string>& lines, std::string& detail);
+bool LoadTextLines(const std::string& path, TextLines& lines, std::string& detail);
 
 // Splits one line into fields (strict comma splitting or loose blank
 // splitting, double-quoted fields); the line is first stripped of characters
 // with codes 0 to 32 at both ends. An empty line has no fields.
 std::vector<std::string> SplitFields(std::string_view line, FieldDelimiter delimiter);
+// The same into `fields`, whose earlier contents are replaced: a reader keeps
+// one vector for all the lines of a file.
+void SplitFields(std::string_view line, FieldDelimiter delimiter, std::vector<std::string>& fields);
 
 // One past the last data line: the lines from `first` (the first line after the
 // header) on, less the blank ones (nothing but characters 0 to 32) that end
 // the file. A blank line before a data line is not dropped: it is an error.
-std::size_t DataLinesEnd(const std::vector<std::string>& lines, std::size_t first);
+std::size_t DataLinesEnd(const TextLines& lines, std::size_t first);
 
 // The record name of a file: its name with extension, without the folder.
 std::string RecordNameFromPath(const std::string& path);
@@ -61,5 +59,5 @@ struct ReadOutcome {
 // file are ignored; a blank line among the data lines fails at its number.
 ReadOutcome ReadRecordFile(const std::string& path, const FreeTypeParameters& parameters,
                            char decimalSeparator = '.');
-ReadOutcome ReadRecordLines(const std::string& name, const std::vector<std::string>& lines,
+ReadOutcome ReadRecordLines(const std::string& name, const TextLines& lines,
                             const FreeTypeParameters& parameters, char decimalSeparator = '.');

@@ -7,8 +7,8 @@ public:
     RecordFormatId Id() const override { return RecordFormatId::FreeType; }
     std::string_view Name() const override { return "Free Type"; }
     std::string_view Key() const override { return "free"; }
-    bool Recognises(const std::vector<std::string>&) const override { return false; }
-    FormatReadOutcome Read(const std::string& name, const std::vector<std::string>& lines,
+    bool Recognises(const TextLines&) const override { return false; }
+    FormatReadOutcome Read(const std::string& name, const TextLines& lines,
                            const FormatReadOptions& options) const override {
         ReadOutcome read = ReadRecordLines(name, lines, options.FreeType, options.DecimalSeparator);
         FormatReadOutcome outcome;

@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr std::size_t TextLines = 16;
+constexpr std::size_t TextLineCount = 16;
 constexpr std::size_t IntegerCount = 40;
 constexpr std::size_t RealCount = 60;
 constexpr FortranLayout HeaderLayout{10, 8};
@@ -92,7 +92,7 @@ public:
     std::string_view Name() const override { return "GeoNet"; }
     std::string_view Key() const override { return "geonet"; }
 
-    bool Recognises(const std::vector<std::string>& lines) const override {
+    bool Recognises(const TextLines& lines) const override {
         if (lines.empty() || !IsComponentStart(lines[0])) {
             return false;
         }
@@ -101,30 +101,21 @@ public:
         return lines.size() < 10 || TrimLine(lines[9]).rfind("Number of points", 0) == 0;
     }
 
-    FormatReadOutcome Read(const std::string& name, const std::vector<std::string>& lines,
+    FormatReadOutcome Read(const std::string& name, const TextLines& lines,
                            const FormatReadOptions& options) const override {
         FormatReadOutcome outcome;
         std::vector<Component> components;
-        std::size_t start = 0;
-        while (true) {
-            while (start < lines.size() && TrimLine(lines[start]).empty()) {
-                ++start;
-            }
-            if (start >= lines.size()) {
-                break;
-            }
+        // One broken component refuses the file: no record of it.
+        outcome.Warning = ReadSections(name, lines, [&](std::size_t& start) {
             Component component;
             std::string warning =
                 ReadComponent(name, lines, start, components.size() + 1, options, component);
-            if (!warning.empty()) {
-                // One broken component refuses the file: no record of it.
-                outcome.Warning = std::move(warning);
-                return outcome;
+            if (warning.empty()) {
+                components.push_back(std::move(component));
             }
-            components.push_back(std::move(component));
-        }
-        if (components.empty()) {
-            outcome.Warning = FileWarning(name, "the file is empty");
+            return warning;
+        });
+        if (!outcome.Warning.empty()) {
             return outcome;
         }
         for (std::size_t k = 0; k < components.size(); ++k) {
@@ -148,7 +139,7 @@ private:
     // Reads the component whose first line is lines[start], step by step;
     // `start` is moved past it. Empty when read; else the warning of the
     // first step that fails.
-    static std::string ReadComponent(const std::string& name, const std::vector<std::string>& lines,
+    static std::string ReadComponent(const std::string& name, const TextLines& lines,
                                      std::size_t& start, std::size_t position,
                                      const FormatReadOptions& options, Component& component) {
         const std::string which = "component " + std::to_string(position);
@@ -163,7 +154,7 @@ private:
             return *warning;
         }
         const BlockCounts& counts = std::get<BlockCounts>(countsRead);
-        const std::size_t realLine = start + TextLines + IntegerLines;
+        const std::size_t realLine = start + TextLineCount + IntegerLines;
         const double dt = headers.Reals[SampleIntervalSlot];
         const std::size_t dtLine = realLine + SampleIntervalSlot / HeaderLayout.PerRow;
         if (!(dt > 0) || !std::isfinite(dt)) {
@@ -207,22 +198,21 @@ private:
 
     // The text lines' first and component lines, then the integer and real
     // headers.
-    static OrWarning<Headers> ReadHeaders(const std::string& name,
-                                          const std::vector<std::string>& lines, std::size_t start,
-                                          const std::string& which) {
+    static OrWarning<Headers> ReadHeaders(const std::string& name, const TextLines& lines,
+                                          std::size_t start, const std::string& which) {
         if (!IsComponentStart(lines[start])) {
             return ComponentWarning(name, which, start,
                                     "expected its first header line (\"Corrected accelerogram ... "
                                     "GNS Science\"); found " +
                                         QuoteFileText(HeaderText(lines[start])));
         }
-        if (start + TextLines <= lines.size() &&
+        if (start + TextLineCount <= lines.size() &&
             HeaderText(lines[start + 12]).rfind("Component ", 0) != 0) {
             return ComponentWarning(name, which, start + 12,
                                     "expected \"Component S16W\"; found " +
                                         QuoteFileText(HeaderText(lines[start + 12])));
         }
-        const std::size_t intLine = start + TextLines;
+        const std::size_t intLine = start + TextLineCount;
         const std::size_t realLine = intLine + IntegerLines;
         if (realLine >= lines.size()) {
             return FileWarning(name, "the file ends inside the header of " + which);
@@ -246,12 +236,11 @@ private:
 
     // The counts of the three blocks (integer header line 4), the
     // acceleration's also stated on line 10.
-    static OrWarning<BlockCounts> ReadBlockCounts(const std::string& name,
-                                                  const std::vector<std::string>& lines,
+    static OrWarning<BlockCounts> ReadBlockCounts(const std::string& name, const TextLines& lines,
                                                   std::size_t start, const std::string& which,
                                                   const DOUBLEVECTOR& ints) {
         const std::size_t countLine =
-            start + TextLines + AccelerationCountSlot / HeaderLayout.PerRow;
+            start + TextLineCount + AccelerationCountSlot / HeaderLayout.PerRow;
         const std::optional<std::size_t> accelerationCount = SlotCount(ints[AccelerationCountSlot]);
         const std::optional<std::size_t> velocityCount = SlotCount(ints[VelocityCountSlot]);
         const std::optional<std::size_t> displacementCount = SlotCount(ints[DisplacementCountSlot]);
@@ -282,7 +271,7 @@ private:
 
     // "Raw readings in units of 1.00 mm/s/s" (V1A, line 11): the size of one
     // unit; 1 where the line does not state it.
-    static double RawUnit(const std::vector<std::string>& lines, std::size_t start) {
+    static double RawUnit(const TextLines& lines, std::size_t start) {
         if (const std::optional<double> size = NumberAfter(lines[start + 10], "in units of")) {
             if (*size > 0 && lines[start + 10].find("mm/s/s") != std::string::npos) {
                 return *size;
@@ -294,8 +283,7 @@ private:
     // The rows of the blocks from lines[first] on, then no values beyond the
     // last block's count before the next component; the index of the line
     // after the blocks.
-    static OrWarning<std::size_t> CheckBlocks(const std::string& name,
-                                              const std::vector<std::string>& lines,
+    static OrWarning<std::size_t> CheckBlocks(const std::string& name, const TextLines& lines,
                                               std::size_t first, const std::string& which,
                                               const BlockCounts& counts) {
         struct Block {
@@ -356,8 +344,7 @@ private:
     }
 
     // Station, time, component and stated peak from the text lines.
-    static void ReadInfo(const std::vector<std::string>& lines, std::size_t start,
-                         Component& component) {
+    static void ReadInfo(const TextLines& lines, std::size_t start, Component& component) {
         RecordInfo& info = component.Info;
         info.Format = "GeoNet";
         info.SourceUnits = std::string(AccelerationUnitsText(AccelerationUnits::MmPerS2));

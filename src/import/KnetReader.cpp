@@ -63,8 +63,8 @@ bool StartsWith(std::string_view text, std::string_view prefix) {
 
 // The value of header line `k`: the text after its key, without blanks at the
 // ends (published files start it at column 19; its column is not relied on).
-std::string_view Value(const std::string& line, std::size_t k) {
-    return TrimLine(std::string_view(line).substr(Keys[k].size()));
+std::string_view Value(std::string_view line, std::size_t k) {
+    return TrimLine(line.substr(Keys[k].size()));
 }
 
 // The units glued to the header's numbers.
@@ -119,7 +119,7 @@ struct KnetHeader {
 
 // The header's 17 keys in their places, the sampling rate and the scale
 // factor; `warning` says what is wrong otherwise.
-std::optional<KnetHeader> ReadHeader(const std::string& name, const std::vector<std::string>& lines,
+std::optional<KnetHeader> ReadHeader(const std::string& name, const TextLines& lines,
                                      std::string& warning) {
     if (lines.size() < HeaderLines) {
         warning = FileWarning(
@@ -156,8 +156,8 @@ std::optional<KnetHeader> ReadHeader(const std::string& name, const std::vector<
 // them into `rowLines`; the warning, or empty when the rows are sound. Rows of
 // 8 counts, the last one possibly short: a short row inside the data, or a
 // longer row, is a damaged file, not a layout.
-std::string ReadCounts(const std::string& name, const std::vector<std::string>& lines,
-                       DOUBLEVECTOR& counts, std::vector<std::size_t>& rowLines) {
+std::string ReadCounts(const std::string& name, const TextLines& lines, DOUBLEVECTOR& counts,
+                       std::vector<std::size_t>& rowLines) {
     counts.reserve((lines.size() - HeaderLines) * CountsPerRow);
     std::size_t shortRow = 0; // index of a short row met; 0: none yet
     std::size_t shortCount = 0;
@@ -200,8 +200,8 @@ std::string ReadCounts(const std::string& name, const std::vector<std::string>& 
 
 // No count of samples in the header: the duration, whole seconds, tells a
 // file that lost rows from one rounded down or up. The warning, or empty.
-std::string CheckDuration(const std::string& name, const std::vector<std::string>& lines,
-                          std::size_t count, double rate) {
+std::string CheckDuration(const std::string& name, const TextLines& lines, std::size_t count,
+                          double rate) {
     const std::string_view durationText = Value(lines[DurationTime], DurationTime);
     if (const std::optional<double> duration = ParseFieldNumber(durationText)) {
         const double expected = *duration * rate;
@@ -247,7 +247,7 @@ public:
 
     // The first line's key and at least two more of the header's keys in
     // their places.
-    bool Recognises(const std::vector<std::string>& lines) const override {
+    bool Recognises(const TextLines& lines) const override {
         if (lines.empty() || !StartsWith(lines[0], Keys[OriginTime])) {
             return false;
         }
@@ -260,7 +260,7 @@ public:
         return found >= 2;
     }
 
-    FormatReadOutcome Read(const std::string& name, const std::vector<std::string>& lines,
+    FormatReadOutcome Read(const std::string& name, const TextLines& lines,
                            const FormatReadOptions& options) const override {
         FormatReadOutcome outcome;
         const std::optional<KnetHeader> header = ReadHeader(name, lines, outcome.Warning);

@@ -282,7 +282,7 @@ public:
     std::string_view Name() const override { return "PEER NGA"; }
     std::string_view Key() const override { return "peer"; }
 
-    bool Recognises(const std::vector<std::string>& lines) const override {
+    bool Recognises(const TextLines& lines) const override {
         if (lines.size() < HeaderLines) {
             return false;
         }
@@ -290,7 +290,7 @@ public:
         return HasToken(count, "NPTS") && HasToken(count, "DT") && IsQuantityLine(lines[2]);
     }
 
-    FormatReadOutcome Read(const std::string& name, const std::vector<std::string>& lines,
+    FormatReadOutcome Read(const std::string& name, const TextLines& lines,
                            const FormatReadOptions& options) const override {
         FormatReadOutcome outcome;
         if (lines.size() < HeaderLines) {

@@ -38,7 +38,7 @@ const RecordFormat* FindRecordFormat(std::string_view key) {
     return nullptr;
 }
 
-const RecordFormat* DetectStandardFormat(const std::vector<std::string>& lines) {
+const RecordFormat* DetectStandardFormat(const TextLines& lines) {
     for (const RecordFormat* format : RecordFormats()) {
         if (format->Id() != RecordFormatId::FreeType && format->Recognises(lines)) {
             return format;
@@ -61,7 +61,7 @@ double AccelerationToG(double value, AccelerationUnits units, double gravity) {
     return value;
 }
 
-std::optional<RowFailure> ReadSamplesInG(const std::vector<std::string>& lines, std::size_t first,
+std::optional<RowFailure> ReadSamplesInG(const TextLines& lines, std::size_t first,
                                          DOUBLEVECTOR& samples, std::size_t limit,
                                          AccelerationUnits units, double gravity) {
     for (std::size_t j = first; j < lines.size(); ++j) {
@@ -78,6 +78,25 @@ std::optional<RowFailure> ReadSamplesInG(const std::vector<std::string>& lines, 
         }
     }
     return std::nullopt;
+}
+
+std::string ReadSections(const std::string& name, const TextLines& lines,
+                         const std::function<std::string(std::size_t& start)>& readSection) {
+    std::size_t start = 0;
+    bool any = false;
+    while (true) {
+        while (start < lines.size() && TrimLine(lines[start]).empty()) {
+            ++start;
+        }
+        if (start >= lines.size()) {
+            break;
+        }
+        if (std::string warning = readSection(start); !warning.empty()) {
+            return warning;
+        }
+        any = true;
+    }
+    return any ? std::string() : FileWarning(name, "the file is empty");
 }
 
 std::string_view AccelerationUnitsText(AccelerationUnits units) {
@@ -131,8 +150,8 @@ std::optional<AccelerationUnits> ParseAccelerationUnits(std::string_view text) {
     return std::nullopt;
 }
 
-std::string ReadStatedSamplesInG(const std::string& name, const std::vector<std::string>& lines,
-                                 std::size_t first, std::size_t stated, std::string_view countName,
+std::string ReadStatedSamplesInG(const std::string& name, const TextLines& lines, std::size_t first,
+                                 std::size_t stated, std::string_view countName,
                                  std::size_t valuesPerLine, AccelerationUnits units, double gravity,
                                  DOUBLEVECTOR& samples) {
     samples.reserve(std::min(stated, lines.size() * valuesPerLine));

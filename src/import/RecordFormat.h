@@ -4,6 +4,7 @@
 #include "import/ValueRows.h"
 #include "record/Timeserie.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,11 +41,11 @@ public:
     virtual std::string_view Key() const = 0;
     // True when the file's first lines carry this format's header signature.
     // Free Type recognises nothing: it is what a file is when no format does.
-    virtual bool Recognises(const std::vector<std::string>& lines) const = 0;
+    virtual bool Recognises(const TextLines& lines) const = 0;
     // Reads the file's records. `name` is the file name with extension, no
     // folder; the samples of every record are in g and not yet integrated;
     // each record's RecordInfo is filled in.
-    virtual FormatReadOutcome Read(const std::string& name, const std::vector<std::string>& lines,
+    virtual FormatReadOutcome Read(const std::string& name, const TextLines& lines,
                                    const FormatReadOptions& options) const = 0;
 };
 
@@ -55,7 +56,7 @@ const RecordFormat& GetRecordFormat(RecordFormatId id);
 const RecordFormat* FindRecordFormat(std::string_view key);
 // The standard format whose signature the lines carry; nullptr when none does
 // (the file is then a Free Type file).
-const RecordFormat* DetectStandardFormat(const std::vector<std::string>& lines);
+const RecordFormat* DetectStandardFormat(const TextLines& lines);
 
 // ---- Helpers shared by the readers ---------------------------------------
 
@@ -69,7 +70,7 @@ double AccelerationToG(double value, AccelerationUnits units, double gravity);
 // `gravity`, cm/s²) into `samples`, appending, any count a row, at most `limit`, as
 // ReadBlankSeparatedValues does; a sample whose value in g is beyond the range
 // of doubles fails as "Floating point overflow" on its line.
-std::optional<RowFailure> ReadSamplesInG(const std::vector<std::string>& lines, std::size_t first,
+std::optional<RowFailure> ReadSamplesInG(const TextLines& lines, std::size_t first,
                                          DOUBLEVECTOR& samples, std::size_t limit,
                                          AccelerationUnits units, double gravity);
 // Reads exactly the `stated` samples a header announces (ReadSamplesInG from
@@ -77,10 +78,18 @@ std::optional<RowFailure> ReadSamplesInG(const std::vector<std::string>& lines, 
 // that does not convert, or "the file holds N values, fewer than its header
 // states (<countName> = M)". At most `valuesPerLine` values a line are
 // reserved for ahead: a damaged count must not reserve gigabytes.
-std::string ReadStatedSamplesInG(const std::string& name, const std::vector<std::string>& lines,
-                                 std::size_t first, std::size_t stated, std::string_view countName,
+std::string ReadStatedSamplesInG(const std::string& name, const TextLines& lines, std::size_t first,
+                                 std::size_t stated, std::string_view countName,
                                  std::size_t valuesPerLine, AccelerationUnits units, double gravity,
                                  DOUBLEVECTOR& samples);
+// Reads the sections of a file that holds several one after the other (the
+// records of a COSMOS file, the components of a GeoNet file): blank lines
+// before each are skipped, and `readSection` reads the one that starts at
+// lines[start], moving `start` past it, and returns its warning, empty when it
+// was read. The first warning ends the reading and is returned; a file without
+// any section gives "the file is empty".
+std::string ReadSections(const std::string& name, const TextLines& lines,
+                         const std::function<std::string(std::size_t& start)>& readSection);
 // "g", "cm/s²", "mm/s²", "m/s²": the RecordInfo::SourceUnits text.
 std::string_view AccelerationUnitsText(AccelerationUnits units);
 // The acceleration units a header writes as text, in any letter case and with

@@ -25,8 +25,12 @@ std::string StandardFileAsFreeTypeWarning(const std::string& name, const RecordF
            "\" under \"File Format\".";
 }
 
-FileImport ImportRecordLines(const std::string& name, const std::vector<std::string>& lines,
-                             const ImportRequest& request) {
+namespace {
+
+// The records of one file as its format reads them, not yet integrated; or the
+// warning, with no record.
+FileImport ReadRecordsOfLines(const std::string& name, const TextLines& lines,
+                              const ImportRequest& request) {
     FileImport result;
     const RecordFormat* format = nullptr;
     if (request.Format) {
@@ -51,22 +55,40 @@ FileImport ImportRecordLines(const std::string& name, const std::vector<std::str
                                               : std::move(read.Warning);
         return result;
     }
-    for (std::unique_ptr<TimeHistory>& record : read.Records) {
+    result.Records = std::move(read.Records);
+    return result;
+}
+
+void IntegrateRecords(FileImport& import, const ImportRequest& request) {
+    for (std::unique_ptr<TimeHistory>& record : import.Records) {
         IntegrateRecord(*record, request.Options.Gravity, false);
         record->SetIntegrated(true);
     }
-    result.Records = std::move(read.Records);
+}
+
+} // namespace
+
+FileImport ImportRecordLines(const std::string& name, const TextLines& lines,
+                             const ImportRequest& request) {
+    FileImport result = ReadRecordsOfLines(name, lines, request);
+    IntegrateRecords(result, request);
     return result;
 }
 
 FileImport ImportRecordFile(const std::string& path, const ImportRequest& request) {
     const std::string name = RecordNameFromPath(path);
-    std::vector<std::string> lines;
-    std::string detail;
-    if (!LoadTextLines(path, lines, detail)) {
-        FileImport result;
-        result.Warning = "FILE : " + name + " , ERROR: " + detail;
-        return result;
+    FileImport result;
+    {
+        TextLines lines;
+        std::string detail;
+        if (!LoadTextLines(path, lines, detail)) {
+            result.Warning = "FILE : " + name + " , ERROR: " + detail;
+            return result;
+        }
+        result = ReadRecordsOfLines(name, lines, request);
     }
-    return ImportRecordLines(name, lines, request);
+    // The file's text is let go before the velocity and displacement are
+    // made: the two are never held at once.
+    IntegrateRecords(result, request);
+    return result;
 }

@@ -31,7 +31,7 @@ struct FileImport {
 // The import of one file, shared by the window and vorsen-cli.
 FileImport ImportRecordFile(const std::string& path, const ImportRequest& request);
 // The same for a file already split into lines; `name` is its file name.
-FileImport ImportRecordLines(const std::string& name, const std::vector<std::string>& lines,
+FileImport ImportRecordLines(const std::string& name, const TextLines& lines,
                              const ImportRequest& request);
 
 // The refusal of a file in a standard format chosen as Free Type:

@@ -21,15 +21,15 @@
 
 namespace {
 
-constexpr std::size_t TextLines = 11;
+constexpr std::size_t TextLineCount = 11;
 constexpr std::size_t IntegerCount = 48;
 constexpr std::size_t RealCount = 50;
 constexpr FortranLayout IntegerLayout{8, 10};
 constexpr FortranLayout RealLayout{5, 15};
 constexpr FortranLayout DataLayout{8, 10};
-constexpr std::size_t IntegerLine = TextLines;     // 0-based index of the first integer line
-constexpr std::size_t RealLine = TextLines + 6;    // of the first real line
-constexpr std::size_t CommentLine = RealLine + 10; // of the first comment line
+constexpr std::size_t IntegerLine = TextLineCount;  // 0-based index of the first integer line
+constexpr std::size_t RealLine = TextLineCount + 6; // of the first real line
+constexpr std::size_t CommentLine = RealLine + 10;  // of the first comment line
 
 // Integer and real header slots.
 constexpr std::size_t IntegerMissingSlot = 0;
@@ -75,7 +75,7 @@ public:
     std::string_view Name() const override { return "SMC"; }
     std::string_view Key() const override { return "smc"; }
 
-    bool Recognises(const std::vector<std::string>& lines) const override {
+    bool Recognises(const TextLines& lines) const override {
         if (lines.empty() || ParseDataType(lines[0]) == nullptr) {
             return false;
         }
@@ -90,7 +90,7 @@ public:
                                      values, next);
     }
 
-    FormatReadOutcome Read(const std::string& name, const std::vector<std::string>& lines,
+    FormatReadOutcome Read(const std::string& name, const TextLines& lines,
                            const FormatReadOptions& options) const override {
         FormatReadOutcome outcome;
         auto fail = [&](std::size_t index, const std::string& detail) {
@@ -217,7 +217,7 @@ public:
 
 private:
     // Station, component, event and stated peak from the text lines.
-    static void ReadTextInfo(const std::vector<std::string>& lines, RecordInfo& info) {
+    static void ReadTextInfo(const TextLines& lines, RecordInfo& info) {
         std::string station = HeaderText(lines[2]);
         if (station == "*") {
             station.clear();

@@ -50,9 +50,9 @@ std::optional<double> ParseFieldNumber(std::string_view text) {
     return value;
 }
 
-std::optional<RowFailure> ReadBlankSeparatedValues(const std::vector<std::string>& lines,
-                                                   std::size_t first, std::size_t last,
-                                                   DOUBLEVECTOR& values, std::size_t limit) {
+std::optional<RowFailure> ReadBlankSeparatedValues(const TextLines& lines, std::size_t first,
+                                                   std::size_t last, DOUBLEVECTOR& values,
+                                                   std::size_t limit) {
     const std::size_t end = last < lines.size() ? last : lines.size();
     for (std::size_t j = first; j < end; ++j) {
         const std::string_view line = lines[j];
@@ -128,10 +128,9 @@ std::optional<FortranLayout> ParseFortranLayout(std::string_view text) {
     return std::nullopt;
 }
 
-std::optional<RowFailure> ReadFixedWidthValues(const std::vector<std::string>& lines,
-                                               std::size_t first, std::size_t count,
-                                               const FortranLayout& layout, DOUBLEVECTOR& values,
-                                               std::size_t& next) {
+std::optional<RowFailure> ReadFixedWidthValues(const TextLines& lines, std::size_t first,
+                                               std::size_t count, const FortranLayout& layout,
+                                               DOUBLEVECTOR& values, std::size_t& next) {
     const std::size_t width = static_cast<std::size_t>(layout.Width);
     const std::size_t perRow = static_cast<std::size_t>(layout.PerRow);
     if (layout.PerRow <= 0 || layout.Width <= 0) {
@@ -177,9 +176,8 @@ std::optional<RowFailure> ReadFixedWidthValues(const std::vector<std::string>& l
     return std::nullopt;
 }
 
-std::optional<RowFailure> CheckShortLastRow(const std::vector<std::string>& lines,
-                                            std::size_t first, std::size_t count,
-                                            const FortranLayout& layout) {
+std::optional<RowFailure> CheckShortLastRow(const TextLines& lines, std::size_t first,
+                                            std::size_t count, const FortranLayout& layout) {
     const std::size_t perRow = static_cast<std::size_t>(layout.PerRow);
     const std::size_t width = static_cast<std::size_t>(layout.Width);
     if (count == 0 || perRow == 0 || count % perRow == 0) {

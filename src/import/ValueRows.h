@@ -1,5 +1,6 @@
 #pragma once
 
+#include "import/TextLines.h"
 #include "record/Timeserie.h"
 
 #include <cstddef>
@@ -21,7 +22,7 @@ struct RowFailure {
 // the first field that is not a number, or once more than `limit` values were
 // read (limit = max: no limit).
 std::optional<RowFailure>
-ReadBlankSeparatedValues(const std::vector<std::string>& lines, std::size_t first, std::size_t last,
+ReadBlankSeparatedValues(const TextLines& lines, std::size_t first, std::size_t last,
                          DOUBLEVECTOR& values, std::size_t limit = static_cast<std::size_t>(-1));
 
 // A Fortran edit descriptor of a data block, e.g. "(8F10.5)", "8E10.4", "(10I8)",
@@ -40,18 +41,16 @@ std::optional<FortranLayout> ParseFortranLayout(std::string_view text);
 // Values may touch ("1.5057E+0-2.2223E+0"); a field of blanks only is an error,
 // as is a row that ends before its fields (except after the last value).
 // `next` is set to the index of the line after the block.
-std::optional<RowFailure> ReadFixedWidthValues(const std::vector<std::string>& lines,
-                                               std::size_t first, std::size_t count,
-                                               const FortranLayout& layout, DOUBLEVECTOR& values,
-                                               std::size_t& next);
+std::optional<RowFailure> ReadFixedWidthValues(const TextLines& lines, std::size_t first,
+                                               std::size_t count, const FortranLayout& layout,
+                                               DOUBLEVECTOR& values, std::size_t& next);
 
 // After ReadFixedWidthValues: a failure when the block's last row is short
 // (count is not a multiple of PerRow) but holds text after its last field,
 // the first of the values beyond the stated count. Full rows are not checked
 // past their PerRow fields.
-std::optional<RowFailure> CheckShortLastRow(const std::vector<std::string>& lines,
-                                            std::size_t first, std::size_t count,
-                                            const FortranLayout& layout);
+std::optional<RowFailure> CheckShortLastRow(const TextLines& lines, std::size_t first,
+                                            std::size_t count, const FortranLayout& layout);
 
 // A number of a header or data field: blanks around it are ignored; a Fortran
 // 'D' exponent is taken as 'E'. nullopt when it is not a number.

@@ -926,10 +926,10 @@ struct OutOfMemoryCase {
 
 class CliOutOfMemory : public CliTest, public ::testing::WithParamInterface<OutOfMemoryCase> {};
 
-// About 2.4 million samples (19 MB of text): under 100 MB of address space
-// their reading fails (it fails up to about 140 MB, the small files pass at
-// 80 MB), under 300 MB their report (246 MB) does; the small files around them
-// need little.
+// About 2.4 million samples (24 MB of text): under 64 MB of address space
+// their reading fails (it fails up to about 90 MB, the small files pass at
+// 30 MB), under 200 MB their report (246 MB) does (it fails up to about 285 MB);
+// the small files around them need little.
 TEST_P(CliOutOfMemory, FailsThatFileAndTheBatchGoesOn) {
     if (AddressSanitizer) {
         GTEST_SKIP()
@@ -952,8 +952,8 @@ TEST_P(CliOutOfMemory, FailsThatFileAndTheBatchGoesOn) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CliOutOfMemory,
-    ::testing::Values(OutOfMemoryCase{"whileReading", 100, "Not enough memory to read huge.txt"},
-                      OutOfMemoryCase{"whileReporting", 300,
+    ::testing::Values(OutOfMemoryCase{"whileReading", 64, "Not enough memory to read huge.txt"},
+                      OutOfMemoryCase{"whileReporting", 200,
                                       "Not enough memory to analyse huge.txt"}),
     [](const auto& info) { return std::string(info.param.label); });
 

@@ -11,15 +11,14 @@ namespace {
 
 const std::string kFixtures = std::string(VORSEN_SOURCE_DIR) + "/tests/import/fixtures/";
 
-std::vector<std::string> FixtureLines(const std::string& name) {
-    std::vector<std::string> lines;
+TextLines FixtureLines(const std::string& name) {
+    TextLines lines;
     std::string detail;
     EXPECT_TRUE(LoadTextLines(kFixtures + name, lines, detail)) << detail;
     return lines;
 }
 
-FormatReadOutcome Read(const std::string& name, const std::vector<std::string>& lines,
-                       double gravity = 980) {
+FormatReadOutcome Read(const std::string& name, const TextLines& lines, double gravity = 980) {
     FormatReadOptions options;
     options.Gravity = gravity;
     return EsmFormat().Read(name, lines, options);
@@ -224,7 +223,7 @@ class EsmDetection : public ::testing::TestWithParam<DetectionCase> {};
 
 TEST_P(EsmDetection, RecognisesTheHeaderSignatureOnly) {
     const DetectionCase& c = GetParam();
-    const std::vector<std::string> lines = SplitTextLines(c.text);
+    const TextLines lines = SplitTextLines(c.text);
     EXPECT_EQ(EsmFormat().Recognises(lines), c.esm);
     const RecordFormat* detected = DetectStandardFormat(lines);
     if (c.esm) {

@@ -78,7 +78,7 @@ TEST_F(LoadTextLinesTest, RefusesWhatIsNotARegularFile) {
             ADD_FAILURE() << "could not make the " << c.title;
             continue;
         }
-        std::vector<std::string> lines = {"left as it was"};
+        TextLines lines(std::vector<std::string>{"left as it was"});
         std::string detail;
         const auto start = std::chrono::steady_clock::now();
         EXPECT_FALSE(LoadTextLines(c.path, lines, detail));
@@ -114,7 +114,7 @@ TEST_F(LoadTextLinesTest, RefusesAFileTooLargeForMemoryBeforeReading) {
     if (error) {
         GTEST_SKIP() << "no sparse file of " << memory / 2 << " bytes: " << error.message();
     }
-    std::vector<std::string> lines;
+    TextLines lines;
     std::string detail;
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(LoadTextLines(path, lines, detail));
@@ -136,7 +136,7 @@ TEST_F(LoadTextLinesTest, ReadsARegularFileWhole) {
         text += expected.back() + (k % 3 == 0 ? "\r\n" : k % 3 == 1 ? "\n" : "\r");
     }
     { std::ofstream(path, std::ios::binary) << text; }
-    std::vector<std::string> lines;
+    TextLines lines;
     std::string detail;
     ASSERT_TRUE(LoadTextLines(path, lines, detail)) << detail;
     EXPECT_EQ(lines, expected);

@@ -94,8 +94,8 @@ void ExpectShortSafeWarning(const std::string& warning) {
 TEST(GarbageField, FreeTypeGivesAShortWarning) {
     FreeTypeParameters parameters;
     parameters.AccelerationColumn = 1;
-    const ReadOutcome outcome =
-        ReadRecordLines("EQ.txt", {"0.1", Garbage(), "0.2"}, parameters, '.');
+    const ReadOutcome outcome = ReadRecordLines(
+        "EQ.txt", std::vector<std::string>{"0.1", Garbage(), "0.2"}, parameters, '.');
     EXPECT_FALSE(outcome.Record);
     ExpectShortSafeWarning(outcome.Warning);
     EXPECT_NE(outcome.Warning.find("is not a valid floating point value"), std::string::npos);

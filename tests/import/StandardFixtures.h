@@ -26,8 +26,10 @@ inline std::string Bytes(const std::string& name) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// A fixture's lines as strings, to be edited.
 inline std::vector<std::string> Lines(const std::string& name) {
-    return SplitTextLines(Bytes(name));
+    const TextLines lines = SplitTextLines(Bytes(name));
+    return {lines.begin(), lines.end()};
 }
 
 // An edit of a fixture's lines.

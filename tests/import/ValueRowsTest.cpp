@@ -199,7 +199,8 @@ TEST(ShortLastRow, TextAfterTheLastValueIsAValueTooMany) {
     EXPECT_FALSE(CheckShortLastRow(lines, 1, 4, {2, 8}));
     EXPECT_FALSE(CheckShortLastRow(lines, 1, 2, {2, 8}));
     // Blanks after the last value are not values.
-    EXPECT_FALSE(CheckShortLastRow({"header", "     3.0   \t  "}, 1, 1, {2, 8}));
+    EXPECT_FALSE(
+        CheckShortLastRow(std::vector<std::string>{"header", "     3.0   \t  "}, 1, 1, {2, 8}));
     EXPECT_FALSE(CheckShortLastRow(lines, 1, 0, {2, 8}));
 }
 
