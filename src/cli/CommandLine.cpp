@@ -176,7 +176,7 @@ std::optional<CliUsageError> ReadProcessingOptions(const OptionValues& values, C
     job.Settings = std::get<AnalysisSettings>(updated);
     job.Import.Options.Gravity = job.Settings.Gravity;
 
-    if (job.Command->Report == CliReport::Spectra) {
+    if (job.Command->Report == CliReport::Spectra || job.Command->Report == CliReport::RotD) {
         // The damping fields, read as the spectra page reads them.
         const std::string* given = Value(values, "--damping");
         const std::vector<std::string> dampingTexts =
@@ -249,6 +249,12 @@ const std::vector<CliSubcommand>& CliSubcommands() {
          {"--format", "--dt", "--scale", "--skip", "--delimiter", "--column", "--baseline",
           "--damping", "--min-period", "--max-period", "--period-step", "--method",
           "--max-dt-over-t", "--beta", "--gamma", "--gravity", "--threads", "--out"}},
+        {"rotd",
+         "write <base of H1>_RotD.csv for each pair H1 H2",
+         CliReport::RotD,
+         {"--format", "--dt", "--scale", "--skip", "--delimiter", "--column", "--baseline",
+          "--damping", "--min-period", "--max-period", "--period-step", "--method",
+          "--max-dt-over-t", "--beta", "--gamma", "--gravity", "--threads", "--out"}},
     };
     return commands;
 }
@@ -258,7 +264,8 @@ std::string CliUsageText() {
     bool first = true;
     for (const CliSubcommand& command : CliSubcommands()) {
         std::string line = first ? "Usage: " : "       ";
-        line += "vorsen-cli " + std::string(command.Name) + " [options] FILE...";
+        line += "vorsen-cli " + std::string(command.Name) +
+                (command.Report == CliReport::RotD ? " [options] H1 H2..." : " [options] FILE...");
         line.resize(std::max<std::size_t>(line.size() + 3, 45), ' ');
         text += line + std::string(command.Summary) + "\n";
         first = false;
@@ -289,6 +296,10 @@ std::string CliUsageText() {
             "peer (PEER NGA .AT2), knet (K-NET / KiK-net ASCII), cosmos (COSMOS V0/V1/V2),\n"
             "esm (ESM ASCII), smc (USGS SMC), geonet (GeoNet V1A/V2A: one record per component).\n"
             "A standard file read with --format free is refused.\n"
+            "\n"
+            "rotd: each pair H1 H2 (one component per file, the same time step) gives\n"
+            "RotD50 and RotD100 over the rotation angles 0 ... 179 degrees; the shorter\n"
+            "record is extended with zeros, and the report says so.\n"
             "\n"
             "Options may also be written --name=value and may come before or after the files.\n"
             "Numbers use '.' as the decimal separator, in the options and in the reports.\n"
@@ -361,6 +372,10 @@ std::variant<CliJob, CliUsageError> ParseCommandLine(const std::vector<std::stri
     }
     if (job.Files.empty()) {
         return CliUsageError{"no record file given"};
+    }
+    if (job.Command->Report == CliReport::RotD && job.Files.size() % 2 != 0) {
+        return CliUsageError{"rotd takes the files in pairs of two horizontal components, not " +
+                             std::to_string(job.Files.size()) + " files"};
     }
     return job;
 }

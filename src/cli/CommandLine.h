@@ -14,7 +14,7 @@
 #include <vector>
 
 // What a subcommand writes.
-enum class CliReport { TimeHistory, Spectra };
+enum class CliReport { TimeHistory, Spectra, RotD };
 
 // One option of the table: its name with "--", the placeholder of its value
 // and its line of help.
