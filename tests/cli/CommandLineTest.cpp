@@ -17,8 +17,8 @@ struct RefusedCase {
 
 TEST(CommandLine, RefusesWhatASubcommandDoesNotTake) {
     const RefusedCase cases[] = {
-        {{}, "no command given: th or rs"},
-        {{"plot", "a.txt"}, "unknown command \"plot\": th or rs"},
+        {{}, "no command given: th or rs or rotd"},
+        {{"plot", "a.txt"}, "unknown command \"plot\": th or rs or rotd"},
         {{"th", "--damping", "150", "a.txt"}, "option --damping does not apply to th"},
         {{"th", "--method=newmark", "a.txt"}, "option --method does not apply to th"},
         {{"rs", "--bogus", "1", "a.txt"}, "unknown option --bogus"},
