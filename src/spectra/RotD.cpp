@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <exception>
 #include <limits>
 #include <mutex>
@@ -29,13 +30,23 @@ namespace {
 
 typedef double Double2 __attribute__((vector_size(16)));
 
+typedef std::int64_t Index2 __attribute__((vector_size(16)));
+
 inline Double2 Splat(double value) {
     return Double2{value, value};
 }
 
+inline Double2 Abs2(const Double2& x) {
+    return reinterpret_cast<Double2>(reinterpret_cast<Index2>(x) &
+                                     std::numeric_limits<std::int64_t>::max());
+}
+
 constexpr int MaxBatch = 8;
-// Sub-step end points of one oscillator kept before they go to its tracker.
-constexpr std::size_t BlockPoints = 1024;
+// Sub-step end points a batch holds before they go to the trackers (32 MB).
+// The longer the piece a tracker gets at once, the nearer the polygon of its
+// extremes comes to the final hull, and the fewer points it has to keep: a
+// record of ordinary length goes in one piece.
+constexpr std::size_t BatchPoints = std::size_t{1} << 21;
 // A point inside the filter polygon by less than this fraction of the
 // polygon's size is kept: far above the rounding of a projection.
 constexpr double FilterMargin = 1e-9;
@@ -124,98 +135,197 @@ std::vector<ComponentPoint> ConvexHull(std::vector<ComponentPoint> points) {
 }
 
 RotatedPeakTracker::RotatedPeakTracker() {
+    innerRadius2.fill(-1);
     kept.reserve(compactAt);
 }
 
-void RotatedPeakTracker::RebuildPolygon() {
-    polygonStale = false;
-    polygonValid = false;
-    edgeCount = 0;
-    innerRadius2 = -1;
-    std::vector<ComponentPoint> corners;
-    for (int d = 0; d < 4; ++d) {
-        if (extreme[d] > 0) {
-            corners.push_back(extremePoint[d]);
-            corners.push_back({-extremePoint[d].X, -extremePoint[d].Y});
-        }
+namespace {
+
+// A point and its mirror image give the same |projection|: every point is
+// taken into the upper half-plane (y > 0, or y = 0 and x >= 0).
+inline ComponentPoint Folded(const ComponentPoint& p) {
+    if (p.Y < 0 || (p.Y == 0 && p.X < 0)) {
+        return ComponentPoint{-p.X, -p.Y};
     }
-    const std::vector<ComponentPoint> hull = ConvexHull(std::move(corners));
-    if (hull.size() < 3) {
+    return p;
+}
+
+// The sector of a folded point other than the origin: a pseudo-angle
+// 1 - x / (|x| + y), from 0 at 0 degrees to 2 at 180, rising with the angle.
+inline int SectorOf(const ComponentPoint& folded) {
+    const double q = 1 - folded.X / (std::fabs(folded.X) + folded.Y);
+    const int sector = static_cast<int>(q * (RotatedPeakTracker::SectorCount / 2));
+    return std::clamp(sector, 0, RotatedPeakTracker::SectorCount - 1);
+}
+
+} // namespace
+
+void RotatedPeakTracker::RaiseInnerRadii(const std::vector<ComponentPoint>& hull) {
+    const std::size_t corners = hull.size();
+    if (corners < 3) {
         return;
     }
+    // The unit directions of the sector boundaries: pseudo-angle q = 2 k / S,
+    // direction (1 - q, 1 - |1 - q|).
+    static const std::array<ComponentPoint, SectorCount + 1> boundaries = [] {
+        std::array<ComponentPoint, SectorCount + 1> b{};
+        for (int k = 0; k <= SectorCount; ++k) {
+            const double t = 1 - 2.0 * k / SectorCount;
+            const double y = 1 - std::fabs(t);
+            const double length = std::hypot(t, y);
+            b[k] = ComponentPoint{t / length, y / length};
+        }
+        return b;
+    }();
     double radius = 0;
     for (const ComponentPoint& p : hull) {
         radius = std::max(radius, std::hypot(p.X, p.Y));
     }
     const double margin = FilterMargin * radius;
-    double nearest = radius;
-    for (std::size_t e = 0; e < hull.size(); ++e) {
+    // nearest[k]: no point of the hull's boundary over sector k is nearer to
+    // the origin. Over the sectors an edge spans, the boundary is that edge's
+    // line, met by a ray of direction u at distance c / (n.u): least where u is
+    // nearest the normal n.
+    std::array<double, SectorCount> nearest;
+    nearest.fill(std::numeric_limits<double>::infinity());
+    for (std::size_t e = 0; e < corners; ++e) {
         const ComponentPoint& a = hull[e];
-        const ComponentPoint& b = hull[(e + 1) % hull.size()];
-        const double nx = b.Y - a.Y;
-        const double ny = a.X - b.X;
-        const double length = std::hypot(nx, ny);
-        const double offset = nx * a.X + ny * a.Y; // > 0: the origin is inside
-        const double distance = offset / length;
-        if (!(distance > 2 * margin) || !std::isfinite(distance)) {
-            return;
+        const ComponentPoint& b = hull[(e + 1) % corners];
+        const double dx = b.X - a.X;
+        const double dy = b.Y - a.Y;
+        const double length = std::hypot(dx, dy);
+        const ComponentPoint normal{dy / length, -dx / length};
+        const double lineDistance = normal.X * a.X + normal.Y * a.Y;
+        if (!(lineDistance > 2 * margin) || !std::isfinite(lineDistance)) {
+            return; // the origin is on the hull (or the hull is flat)
         }
-        nearest = std::min(nearest, distance);
-        edges[edgeCount++] = Edge{nx, ny, offset - margin * length};
+        const ComponentPoint fa = Folded(a);
+        const ComponentPoint fb = Folded(b);
+        const int first = SectorOf(fa);
+        const int last = SectorOf(fb);
+        const bool crossesAxis = (fa.X != a.X || fa.Y != a.Y) != (fb.X != b.X || fb.Y != b.Y);
+        if (crossesAxis || last < first) {
+            // Across the x axis: the line's own distance, on both ends.
+            for (int k = first; k < SectorCount; ++k) {
+                nearest[k] = std::min(nearest[k], lineDistance);
+            }
+            for (int k = 0; k <= last; ++k) {
+                nearest[k] = std::min(nearest[k], lineDistance);
+            }
+            continue;
+        }
+        // Within one half-plane folding keeps the geometry (or mirrors it whole).
+        const ComponentPoint n =
+            fa.X == a.X && fa.Y == a.Y ? normal : ComponentPoint{-normal.X, -normal.Y};
+        const int normalSector = n.Y >= 0 ? SectorOf(n) : -2;
+        for (int k = first; k <= last; ++k) {
+            double distance = lineDistance;
+            if (normalSector < k - 1 || normalSector > k + 1) {
+                const double along =
+                    std::max(n.X * boundaries[k].X + n.Y * boundaries[k].Y,
+                             n.X * boundaries[k + 1].X + n.Y * boundaries[k + 1].Y);
+                if (along > 0) {
+                    distance = std::max(lineDistance, lineDistance / along);
+                }
+            }
+            nearest[k] = std::min(nearest[k], distance);
+        }
     }
-    const double inner = nearest - margin;
-    innerRadius2 = inner * inner * (1 - FilterMargin);
-    polygonValid = true;
+    // A point near a sector boundary may be counted in the next sector.
+    for (int k = 0; k < SectorCount; ++k) {
+        const double below = nearest[(k + SectorCount - 1) % SectorCount];
+        const double above = nearest[(k + 1) % SectorCount];
+        const double inner = std::min({below, nearest[k], above}) - margin;
+        if (inner > 0 && std::isfinite(inner)) {
+            innerRadius2[k] = std::max(innerRadius2[k], inner * inner * (1 - FilterMargin));
+        }
+    }
+}
+
+void RotatedPeakTracker::RaiseToExtremes() {
+    std::vector<ComponentPoint> corners;
+    for (int d = 0; d < ExtremeDirections; ++d) {
+        if (extreme[d] > 0) {
+            corners.push_back(extremePoint[d]);
+            corners.push_back({-extremePoint[d].X, -extremePoint[d].Y});
+        }
+    }
+    RaiseInnerRadii(ConvexHull(std::move(corners)));
 }
 
 void RotatedPeakTracker::Compact() {
+    // The hull of the points and their mirrors: symmetric about the origin.
+    const std::size_t count = kept.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        kept.push_back(ComponentPoint{-kept[i].X, -kept[i].Y});
+    }
     kept = ConvexHull(std::move(kept));
-    compactAt = std::max<std::size_t>(4096, 2 * kept.size());
+    compactAt = std::max<std::size_t>(256, 2 * kept.size());
+    innerRadius2.fill(-1);
+    RaiseInnerRadii(kept);
+    RaiseToExtremes();
 }
 
 void RotatedPeakTracker::Add(const ComponentPoint* points, std::size_t count) {
+    // First the extremes of the piece in eight directions (every 22.5
+    // degrees): the 16-gon of them and their mirrors lies inside the hull of
+    // what has been seen, and drops most of the piece's own inner points.
+    // Two directions per vector; the index of the first largest is kept.
+    static const std::array<Double2, ExtremeDirections / 2> cosines = [] {
+        std::array<Double2, ExtremeDirections / 2> c{};
+        for (int d = 0; d < ExtremeDirections; ++d) {
+            c[d / 2][d % 2] = std::cos(d * 3.14159265358979323846 / ExtremeDirections);
+        }
+        return c;
+    }();
+    static const std::array<Double2, ExtremeDirections / 2> sines = [] {
+        std::array<Double2, ExtremeDirections / 2> c{};
+        for (int d = 0; d < ExtremeDirections; ++d) {
+            c[d / 2][d % 2] = std::sin(d * 3.14159265358979323846 / ExtremeDirections);
+        }
+        return c;
+    }();
+    Double2 largest[ExtremeDirections / 2];
+    Index2 where[ExtremeDirections / 2];
+    for (int v = 0; v < ExtremeDirections / 2; ++v) {
+        largest[v] = Double2{extreme[2 * v], extreme[2 * v + 1]};
+        where[v] = Index2{-1, -1};
+    }
     for (std::size_t i = 0; i < count; ++i) {
-        if (polygonStale && (i % 64) == 0) {
-            RebuildPolygon();
-        }
-        const ComponentPoint& p = points[i];
-        const double x = p.X;
-        const double y = p.Y;
-        const double magnitudes[4] = {std::fabs(x), std::fabs(y), std::fabs(x + y),
-                                      std::fabs(x - y)};
-        bool isExtreme = false;
-        for (int d = 0; d < 4; ++d) {
-            if (magnitudes[d] > extreme[d]) {
-                extreme[d] = magnitudes[d];
-                extremePoint[d] = p;
-                isExtreme = true;
-            }
-        }
-        if (isExtreme) {
-            kept.push_back(p);
-            polygonStale = true;
-            continue;
-        }
-        if (!polygonValid) {
-            // No polygon yet (or a flat one): only a point at the origin is
-            // certainly no peak.
-            if (x != 0 || y != 0) {
-                kept.push_back(p);
-            }
-            continue;
-        }
-        if (x * x + y * y <= innerRadius2) {
-            continue;
-        }
-        for (int e = 0; e < edgeCount; ++e) {
-            if (edges[e].Nx * x + edges[e].Ny * y > edges[e].Limit) {
-                kept.push_back(p);
-                break;
-            }
+        const Double2 x = Splat(points[i].X);
+        const Double2 y = Splat(points[i].Y);
+        const Index2 index = Index2{static_cast<std::int64_t>(i), static_cast<std::int64_t>(i)};
+        for (int v = 0; v < ExtremeDirections / 2; ++v) {
+            const Double2 magnitude = Abs2(x * cosines[v] + y * sines[v]);
+            const Index2 greater = magnitude > largest[v];
+            largest[v] = greater ? magnitude : largest[v];
+            where[v] = greater ? index : where[v];
         }
     }
-    if (kept.size() >= compactAt) {
-        Compact();
+    bool raised = false;
+    for (int d = 0; d < ExtremeDirections; ++d) {
+        const std::int64_t at = where[d / 2][d % 2];
+        if (at >= 0) {
+            extreme[d] = largest[d / 2][d % 2];
+            extremePoint[d] = points[at];
+            raised = true;
+        }
+    }
+    if (raised) {
+        RaiseToExtremes();
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        const ComponentPoint p = Folded(points[i]);
+        if (p.X == 0 && p.Y == 0) {
+            continue; // the origin raises no peak
+        }
+        if (p.X * p.X + p.Y * p.Y <= innerRadius2[SectorOf(p)]) {
+            continue;
+        }
+        kept.push_back(p);
+        if (kept.size() >= compactAt) {
+            Compact();
+        }
     }
 }
 
@@ -293,7 +403,9 @@ void RunBatch(const DOUBLEVECTOR& first, const DOUBLEVECTOR& second, int n, doub
               std::vector<ComponentPoint>& buffer) {
     static_assert(sizeof(ComponentPoint) == sizeof(Double2));
     const std::size_t N = first.size();
-    const std::size_t stepsPerBlock = std::max<std::size_t>(1, BlockPoints / n);
+    const std::size_t stepsPerBlock =
+        std::min(std::max<std::size_t>(1, N - 1),
+                 std::max<std::size_t>(1, BatchPoints / Count / static_cast<std::size_t>(n)));
     const std::size_t stride = stepsPerBlock * n;
     buffer.resize(stride * Count);
     ComponentPoint* out = buffer.data();

@@ -40,16 +40,17 @@ using RotatedPeaks = std::array<double, RotationAngleCount>;
 RotatedPeaks RotatedPeaksBruteForce(const ComponentPoint* points, std::size_t count);
 
 // The peaks of a history fed in pieces, without keeping it: the peak at an angle
-// is the support function of the convex hull of the points (and their mirror
-// images), so only points outside a polygon of points already seen can raise
-// one. Each point is tested against the inscribed circle and the polygon (the
-// hull of the extreme points in four directions and their mirrors, shrunk by a
-// margin far above rounding) and kept only when outside; the kept points are
-// reduced to their convex hull whenever they pile up, and the 180 peaks are
-// taken over the hull's corners at the end. The result equals the brute-force
-// scan up to rounding: a point dropped by the filter can never be a peak, and
-// a point dropped by the hull lies between corners whose projections bound its
-// own in exact arithmetic.
+// is the support function of the convex hull of the points and their mirror
+// images (|p.d| = max(p.d, -p.d)), so only points outside the hull of the points
+// already kept can raise one. The kept points are reduced to that symmetric
+// hull whenever they pile up; from the hull comes a table of sectors around the
+// origin, each with a radius inside the hull over the whole sector (shrunk by a
+// margin far above rounding). A new point is kept only when it lies outside the
+// radius of its sector: one division and a comparison. The 180 peaks are taken
+// over the hull's corners at the end. The result equals the brute-force scan
+// up to rounding: a point the table drops can never be a peak, and a point the
+// hull drops lies between corners whose projections bound its own in exact
+// arithmetic.
 class RotatedPeakTracker {
 public:
     RotatedPeakTracker();
@@ -59,22 +60,21 @@ public:
     // Points kept so far (for measurements).
     std::size_t KeptCount() const { return kept.size(); }
 
-private:
-    void RebuildPolygon();
-    void Compact();
+    static constexpr int SectorCount = 512; // over 180 degrees (the hull is symmetric)
 
-    struct Edge {
-        double Nx, Ny, Limit; // inside when Nx x + Ny y <= Limit
-    };
-    std::array<double, 4> extreme{}; // largest |x|, |y|, |x + y|, |x - y|
-    std::array<ComponentPoint, 4> extremePoint{};
-    bool polygonStale = false;
-    bool polygonValid = false;
-    double innerRadius2 = -1; // squared radius of the circle inside the polygon
-    std::array<Edge, 8> edges{};
-    int edgeCount = 0;
+private:
+    void Compact();
+    // Raises each sector's radius to one inside `hull` (symmetric, counter-clockwise).
+    void RaiseInnerRadii(const std::vector<ComponentPoint>& hull);
+    void RaiseToExtremes();
+
+    // Squared radius inside the hull, per sector; -1: nothing is dropped.
+    std::array<double, SectorCount> innerRadius2;
+    static constexpr int ExtremeDirections = 8;
+    std::array<double, ExtremeDirections> extreme{}; // largest |projection| so far
+    std::array<ComponentPoint, ExtremeDirections> extremePoint{};
     std::vector<ComponentPoint> kept;
-    std::size_t compactAt = 4096;
+    std::size_t compactAt = 256;
 };
 
 // The convex hull of points, counter-clockwise, without collinear points.
