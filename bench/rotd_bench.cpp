@@ -6,9 +6,12 @@
 // Rows: TwoSpectra = SpectraEngine on each component (the peaks of both
 // single-component spectra); RotD = ComputeRotDCurves on the pair (both
 // oscillators' histories, the peaks over 180 angles, period 0 included). Each
-// on one thread and on every usable processor. Counter x_two_spectra = the RotD
-// time / the TwoSpectra time of the same thread count (registered first); the
-// "_min" rows of --benchmark_repetitions=N give the fastest repetition.
+// on one thread and on every usable processor. Counters: process_cpu_ms = CPU
+// time of all the program's threads per analysis; x_two_spectra = the RotD
+// CPU time / the TwoSpectra CPU time of the same thread count (registered
+// first). CPU time, not wall time: on a shared machine the wall time also holds
+// the neighbours' turns. The "_min" rows of --benchmark_repetitions=N give the
+// fastest repetition.
 
 #include "record/Timeserie.h"
 #include "spectra/AnalysisSettings.h"
@@ -19,9 +22,9 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <string>
@@ -83,6 +86,13 @@ const Pair& ThePair() {
     return pair;
 }
 
+// s of CPU used by every thread of this process so far.
+double ProcessCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
 std::map<unsigned, double>& TwoSpectraSeconds() {
     static std::map<unsigned, double> seconds;
     return seconds;
@@ -99,16 +109,16 @@ void TwoSpectra(benchmark::State& state) {
     const SpectraInput second = MakeSpectraInput(*pair.second, pair.settings);
     std::vector<std::vector<PeakResponse>> peaks1, peaks2;
     engine.Compute(first, pair.ratios, pair.periods, peaks1); // threads started, buffers sized
-    double elapsed = 0;
+    const double cpuStart = ProcessCpuSeconds();
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
         engine.Compute(first, pair.ratios, pair.periods, peaks1);
         engine.Compute(second, pair.ratios, pair.periods, peaks2);
         benchmark::DoNotOptimize(peaks1.data());
         benchmark::DoNotOptimize(peaks2.data());
-        elapsed += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
-    const double seconds = elapsed / static_cast<double>(state.iterations());
+    const double seconds =
+        (ProcessCpuSeconds() - cpuStart) / static_cast<double>(state.iterations());
+    state.counters["process_cpu_ms"] = 1e3 * seconds;
     double& best = TwoSpectraSeconds()[static_cast<unsigned>(state.range(0))];
     best = best == 0 ? seconds : std::min(best, seconds);
     state.counters["threads"] = engine.ThreadCount();
@@ -118,19 +128,19 @@ void RotD(benchmark::State& state) {
     const Pair& pair = ThePair();
     const unsigned threads = static_cast<unsigned>(state.range(0));
     RotDCurves curves;
-    double elapsed = 0;
+    const double cpuStart = ProcessCpuSeconds();
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
         const RotDOutcome outcome = ComputeRotDCurves(*pair.first, *pair.second, pair.settings,
                                                       pair.ratios, pair.periods, curves, threads);
         benchmark::DoNotOptimize(outcome);
         benchmark::DoNotOptimize(curves.RotD50SD.data());
-        elapsed += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
+    const double seconds =
+        (ProcessCpuSeconds() - cpuStart) / static_cast<double>(state.iterations());
+    state.counters["process_cpu_ms"] = 1e3 * seconds;
     const auto reference = TwoSpectraSeconds().find(threads);
-    if (reference != TwoSpectraSeconds().end() && elapsed > 0) {
-        state.counters["x_two_spectra"] =
-            (elapsed / static_cast<double>(state.iterations())) / reference->second;
+    if (reference != TwoSpectraSeconds().end() && reference->second > 0) {
+        state.counters["x_two_spectra"] = seconds / reference->second;
     }
 }
 

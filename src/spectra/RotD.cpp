@@ -240,6 +240,7 @@ void RotatedPeakTracker::RaiseInnerRadii(const std::vector<ComponentPoint>& hull
             innerRadius2[k] = std::max(innerRadius2[k], inner * inner * (1 - FilterMargin));
         }
     }
+    smallestInnerRadius2 = *std::min_element(innerRadius2.begin(), innerRadius2.end());
 }
 
 void RotatedPeakTracker::RaiseToExtremes() {
@@ -262,6 +263,7 @@ void RotatedPeakTracker::Compact() {
     kept = ConvexHull(std::move(kept));
     compactAt = std::max<std::size_t>(256, 2 * kept.size());
     innerRadius2.fill(-1);
+    smallestInnerRadius2 = -1;
     RaiseInnerRadii(kept);
     RaiseToExtremes();
 }
@@ -291,7 +293,7 @@ void RotatedPeakTracker::Add(const ComponentPoint* points, std::size_t count) {
         largest[v] = Double2{extreme[2 * v], extreme[2 * v + 1]};
         where[v] = Index2{-1, -1};
     }
-    for (std::size_t i = 0; i < count; ++i) {
+    for (std::size_t i = 0; i < count; i += extremeStride) {
         const Double2 x = Splat(points[i].X);
         const Double2 y = Splat(points[i].Y);
         const Index2 index = Index2{static_cast<std::int64_t>(i), static_cast<std::int64_t>(i)};
@@ -319,7 +321,8 @@ void RotatedPeakTracker::Add(const ComponentPoint* points, std::size_t count) {
         if (p.X == 0 && p.Y == 0) {
             continue; // the origin raises no peak
         }
-        if (p.X * p.X + p.Y * p.Y <= innerRadius2[SectorOf(p)]) {
+        const double r2 = p.X * p.X + p.Y * p.Y;
+        if (r2 <= smallestInnerRadius2 || r2 <= innerRadius2[SectorOf(p)]) {
             continue;
         }
         kept.push_back(p);
@@ -388,6 +391,14 @@ PairOscillator MakeOscillator(const AnalysisSettings& settings, double dampingRa
                         NewmarkStartAcceleration(settings.Gravity, firstOfSecond)};
     }
     return o;
+}
+
+// The extremes that build a tracker's first polygon need not come from every
+// point: about 32 points per cycle of the oscillator find them to well within
+// a percent, and any points give a polygon inside the hull.
+std::size_t ExtremeStride(double period, double h) {
+    const double perCycle = period / h;
+    return perCycle >= 64 ? static_cast<std::size_t>(perCycle / 32) : 1;
 }
 
 inline void Store(ComponentPoint* point, const Double2& u) {
@@ -504,8 +515,10 @@ void RunTask(const BatchTask& task, const DOUBLEVECTOR& first, const DOUBLEVECTO
     RotatedPeakTracker trackers[MaxBatch];
     RotatedPeakTracker* trackerPointers[MaxBatch];
     for (int b = 0; b < count; ++b) {
-        oscillators[b] = MakeOscillator(settings, dampingRatios[task.Ratio],
-                                        periods[task.PeriodIndices[b]], h, first[0], second[0]);
+        const double period = periods[task.PeriodIndices[b]];
+        oscillators[b] =
+            MakeOscillator(settings, dampingRatios[task.Ratio], period, h, first[0], second[0]);
+        trackers[b].SetExtremeStride(ExtremeStride(period, h));
         trackerPointers[b] = &trackers[b];
     }
     if (settings.Method == static_cast<std::int32_t>(SolverMethod::PiecewiseExact)) {
@@ -542,6 +555,7 @@ void TrackOscillatorPair(const DOUBLEVECTOR& first, const DOUBLEVECTOR& second, 
     }
     PairOscillator oscillator =
         MakeOscillator(settings, dampingRatio, period, dt / n, first[0], second[0]);
+    tracker.SetExtremeStride(ExtremeStride(period, dt / n));
     RotatedPeakTracker* trackers[1] = {&tracker};
     std::vector<ComponentPoint> buffer;
     if (settings.Method == static_cast<std::int32_t>(SolverMethod::PiecewiseExact)) {

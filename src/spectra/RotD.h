@@ -10,6 +10,7 @@
 #include "record/Timeserie.h"
 #include "spectra/AnalysisSettings.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <optional>
@@ -55,6 +56,10 @@ class RotatedPeakTracker {
 public:
     RotatedPeakTracker();
     void Add(const ComponentPoint* points, std::size_t count);
+    // The extremes that start each piece's polygon are taken from every
+    // `stride`-th point only (any points give a polygon inside the hull; a
+    // smooth history loses little). 1 by default.
+    void SetExtremeStride(std::size_t stride) { extremeStride = std::max<std::size_t>(1, stride); }
     RotatedPeaks Finish();
 
     // Points kept so far (for measurements).
@@ -70,6 +75,8 @@ private:
 
     // Squared radius inside the hull, per sector; -1: nothing is dropped.
     std::array<double, SectorCount> innerRadius2;
+    double smallestInnerRadius2 = -1;
+    std::size_t extremeStride = 1;
     static constexpr int ExtremeDirections = 8;
     std::array<double, ExtremeDirections> extreme{}; // largest |projection| so far
     std::array<ComponentPoint, ExtremeDirections> extremePoint{};
