@@ -154,8 +154,69 @@ inline ComponentPoint Folded(const ComponentPoint& p) {
 // 1 - x / (|x| + y), from 0 at 0 degrees to 2 at 180, rising with the angle.
 inline int SectorOf(const ComponentPoint& folded) {
     const double q = 1 - folded.X / (std::fabs(folded.X) + folded.Y);
-    const int sector = static_cast<int>(q * (RotatedPeakTracker::SectorCount / 2));
+    const int sector = static_cast<int>(q * (RotatedPeakTracker::SectorCount / 2.0));
     return std::clamp(sector, 0, RotatedPeakTracker::SectorCount - 1);
+}
+
+} // namespace
+
+namespace {
+
+// The unit directions of the sector boundaries: pseudo-angle q = 2 k / S,
+// direction (1 - q, 1 - |1 - q|).
+const std::array<ComponentPoint, RotatedPeakTracker::SectorCount + 1>& SectorBoundaries() {
+    static const std::array<ComponentPoint, RotatedPeakTracker::SectorCount + 1> boundaries = [] {
+        std::array<ComponentPoint, RotatedPeakTracker::SectorCount + 1> b{};
+        for (int k = 0; k <= RotatedPeakTracker::SectorCount; ++k) {
+            const double t = 1 - 2.0 * k / RotatedPeakTracker::SectorCount;
+            const double y = 1 - std::fabs(t);
+            const double length = std::hypot(t, y);
+            b[k] = ComponentPoint{t / length, y / length};
+        }
+        return b;
+    }();
+    return boundaries;
+}
+
+// Lowers nearest[k], over the sectors the edge a -> b spans, to the least
+// distance at which a ray of the sector meets the edge's line (outward unit
+// normal `normal`, at `lineDistance` from the origin): c / (n.u), least where u
+// is nearest n.
+void NearestOverEdge(const ComponentPoint& a, const ComponentPoint& b, const ComponentPoint& normal,
+                     double lineDistance,
+                     std::array<double, RotatedPeakTracker::SectorCount>& nearest) {
+    constexpr int sectors = RotatedPeakTracker::SectorCount;
+    const ComponentPoint fa = Folded(a);
+    const ComponentPoint fb = Folded(b);
+    const int first = SectorOf(fa);
+    const int last = SectorOf(fb);
+    const bool crossesAxis = (fa.X != a.X || fa.Y != a.Y) != (fb.X != b.X || fb.Y != b.Y);
+    if (crossesAxis || last < first) {
+        // Across the x axis: the line's own distance, on both ends.
+        for (int k = first; k < sectors; ++k) {
+            nearest[k] = std::min(nearest[k], lineDistance);
+        }
+        for (int k = 0; k <= last; ++k) {
+            nearest[k] = std::min(nearest[k], lineDistance);
+        }
+        return;
+    }
+    // Within one half-plane folding keeps the geometry (or mirrors it whole).
+    const ComponentPoint n =
+        fa.X == a.X && fa.Y == a.Y ? normal : ComponentPoint{-normal.X, -normal.Y};
+    const int normalSector = n.Y >= 0 ? SectorOf(n) : -2;
+    const auto& boundaries = SectorBoundaries();
+    for (int k = first; k <= last; ++k) {
+        double distance = lineDistance;
+        if (normalSector < k - 1 || normalSector > k + 1) {
+            const double along = std::max(n.X * boundaries[k].X + n.Y * boundaries[k].Y,
+                                          n.X * boundaries[k + 1].X + n.Y * boundaries[k + 1].Y);
+            if (along > 0) {
+                distance = std::max(lineDistance, lineDistance / along);
+            }
+        }
+        nearest[k] = std::min(nearest[k], distance);
+    }
 }
 
 } // namespace
@@ -165,18 +226,6 @@ void RotatedPeakTracker::RaiseInnerRadii(const std::vector<ComponentPoint>& hull
     if (corners < 3) {
         return;
     }
-    // The unit directions of the sector boundaries: pseudo-angle q = 2 k / S,
-    // direction (1 - q, 1 - |1 - q|).
-    static const std::array<ComponentPoint, SectorCount + 1> boundaries = [] {
-        std::array<ComponentPoint, SectorCount + 1> b{};
-        for (int k = 0; k <= SectorCount; ++k) {
-            const double t = 1 - 2.0 * k / SectorCount;
-            const double y = 1 - std::fabs(t);
-            const double length = std::hypot(t, y);
-            b[k] = ComponentPoint{t / length, y / length};
-        }
-        return b;
-    }();
     double radius = 0;
     for (const ComponentPoint& p : hull) {
         radius = std::max(radius, std::hypot(p.X, p.Y));
@@ -199,37 +248,7 @@ void RotatedPeakTracker::RaiseInnerRadii(const std::vector<ComponentPoint>& hull
         if (!(lineDistance > 2 * margin) || !std::isfinite(lineDistance)) {
             return; // the origin is on the hull (or the hull is flat)
         }
-        const ComponentPoint fa = Folded(a);
-        const ComponentPoint fb = Folded(b);
-        const int first = SectorOf(fa);
-        const int last = SectorOf(fb);
-        const bool crossesAxis = (fa.X != a.X || fa.Y != a.Y) != (fb.X != b.X || fb.Y != b.Y);
-        if (crossesAxis || last < first) {
-            // Across the x axis: the line's own distance, on both ends.
-            for (int k = first; k < SectorCount; ++k) {
-                nearest[k] = std::min(nearest[k], lineDistance);
-            }
-            for (int k = 0; k <= last; ++k) {
-                nearest[k] = std::min(nearest[k], lineDistance);
-            }
-            continue;
-        }
-        // Within one half-plane folding keeps the geometry (or mirrors it whole).
-        const ComponentPoint n =
-            fa.X == a.X && fa.Y == a.Y ? normal : ComponentPoint{-normal.X, -normal.Y};
-        const int normalSector = n.Y >= 0 ? SectorOf(n) : -2;
-        for (int k = first; k <= last; ++k) {
-            double distance = lineDistance;
-            if (normalSector < k - 1 || normalSector > k + 1) {
-                const double along =
-                    std::max(n.X * boundaries[k].X + n.Y * boundaries[k].Y,
-                             n.X * boundaries[k + 1].X + n.Y * boundaries[k + 1].Y);
-                if (along > 0) {
-                    distance = std::max(lineDistance, lineDistance / along);
-                }
-            }
-            nearest[k] = std::min(nearest[k], distance);
-        }
+        NearestOverEdge(a, b, normal, lineDistance, nearest);
     }
     // A point near a sector boundary may be counted in the next sector.
     for (int k = 0; k < SectorCount; ++k) {
@@ -289,7 +308,7 @@ void RotatedPeakTracker::Add(const ComponentPoint* points, std::size_t count) {
     }();
     Double2 largest[ExtremeDirections / 2];
     Index2 where[ExtremeDirections / 2];
-    for (int v = 0; v < ExtremeDirections / 2; ++v) {
+    for (std::size_t v = 0; v < ExtremeDirections / 2; ++v) {
         largest[v] = Double2{extreme[2 * v], extreme[2 * v + 1]};
         where[v] = Index2{-1, -1};
     }
@@ -565,51 +584,131 @@ void TrackOscillatorPair(const DOUBLEVECTOR& first, const DOUBLEVECTOR& second, 
     }
 }
 
+namespace {
+
+// Why a pair cannot be analysed, or nothing.
+std::optional<std::string> CheckPair(const TimeHistory& first, const TimeHistory& second,
+                                     const AnalysisSettings& settings,
+                                     const DOUBLEVECTOR& dampingRatios, const DOUBLEVECTOR& periods,
+                                     char decimalSeparator) {
+    if (std::optional<std::string> refusal = CheckSpectraInputs(settings, dampingRatios)) {
+        return refusal;
+    }
+    for (const TimeHistory* record : {&first, &second}) {
+        if (record->GetAccelerationSeries(record->IsCorrected()).empty()) {
+            return record->GetName() + " has no samples: no RotD spectra!";
+        }
+        if (!AllFinite(record->GetAccelerationSeries(record->IsCorrected())) ||
+            !AllFinite(record->GetAcceleration())) {
+            return record->GetName() +
+                   " holds a value that is not a finite number: no RotD spectra!";
+        }
+    }
+    const double dt = first.GetDt();
+    if (second.GetDt() != dt) {
+        return "The two components have different time steps (" +
+               FormatGeneral(dt, decimalSeparator) + " s and " +
+               FormatGeneral(second.GetDt(), decimalSeparator) + " s): no RotD spectra!";
+    }
+    if (!(dt > 0)) {
+        return "Time step " + FormatGeneral(dt, decimalSeparator) +
+               " is not greater than zero: the record cannot be analysed!";
+    }
+    for (std::size_t i = 1; i < periods.size(); ++i) {
+        if (SubStepCount(dt, periods[i], settings.MaxDtOverT) == 0) {
+            return "Period " + FormatGeneral(periods[i], decimalSeparator) +
+                   " is too short for the time step " + FormatGeneral(dt, decimalSeparator) +
+                   ": the oscillator cannot be integrated!";
+        }
+    }
+    return std::nullopt;
+}
+
+// Per damping ratio, the periods grouped by sub-step count, in batches of at
+// most MaxBatch; the longest first so that the threads end together.
+std::vector<BatchTask> MakeTasks(double dt, const AnalysisSettings& settings,
+                                 const DOUBLEVECTOR& dampingRatios, const DOUBLEVECTOR& periods) {
+    std::vector<BatchTask> tasks;
+    for (std::size_t j = 0; j < dampingRatios.size(); ++j) {
+        std::vector<std::pair<int, std::size_t>> bySubSteps;
+        for (std::size_t i = 1; i < periods.size(); ++i) {
+            bySubSteps.emplace_back(SubStepCount(dt, periods[i], settings.MaxDtOverT), i);
+        }
+        std::stable_sort(bySubSteps.begin(), bySubSteps.end(),
+                         [](const auto& a, const auto& b) { return a.first > b.first; });
+        for (const auto& [n, i] : bySubSteps) {
+            if (tasks.empty() || tasks.back().Ratio != j || tasks.back().SubSteps != n ||
+                tasks.back().PeriodIndices.size() == MaxBatch) {
+                tasks.push_back(BatchTask{j, n, {}});
+            }
+            tasks.back().PeriodIndices.push_back(i);
+        }
+    }
+    std::stable_sort(tasks.begin(), tasks.end(), [](const BatchTask& a, const BatchTask& b) {
+        return a.SubSteps > b.SubSteps;
+    });
+
+    return tasks;
+}
+
+// Runs every task on `threads` threads (0 = the usable processors), each task
+// writing only its own entries of `values`.
+void RunTasks(const std::vector<BatchTask>& tasks, const DOUBLEVECTOR& first,
+              const DOUBLEVECTOR& second, double dt, const AnalysisSettings& settings,
+              const DOUBLEVECTOR& dampingRatios, const DOUBLEVECTOR& periods, unsigned threads,
+              std::vector<std::vector<RotDValue>>& values) {
+    const unsigned threadCount = std::max<unsigned>(
+        1, std::min<unsigned>(threads != 0 ? threads : UsableProcessorCount(),
+                              static_cast<unsigned>(std::max<std::size_t>(1, tasks.size()))));
+    std::atomic<std::size_t> next{0};
+    std::exception_ptr failure;
+    std::mutex failureMutex;
+    auto work = [&] {
+        try {
+            std::vector<ComponentPoint> buffer;
+            for (;;) {
+                const std::size_t t = next.fetch_add(1);
+                if (t >= tasks.size()) {
+                    return;
+                }
+                RunTask(tasks[t], first, second, dt, settings, dampingRatios, periods, values,
+                        buffer);
+            }
+        } catch (...) {
+            const std::lock_guard<std::mutex> lock(failureMutex);
+            failure = std::current_exception();
+            next = tasks.size();
+        }
+    };
+    std::vector<std::thread> workers;
+    for (unsigned t = 1; t < threadCount; ++t) {
+        workers.emplace_back(work);
+    }
+    work();
+    for (std::thread& worker : workers) {
+        worker.join();
+    }
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+}
+
+} // namespace
+
 RotDOutcome ComputeRotDCurves(const TimeHistory& first, const TimeHistory& second,
                               const AnalysisSettings& settings, const DOUBLEVECTOR& dampingRatios,
                               const DOUBLEVECTOR& periods, RotDCurves& out, unsigned threads,
                               char decimalSeparator) {
     out = RotDCurves{};
     RotDOutcome outcome;
-    if (std::optional<std::string> refusal = CheckSpectraInputs(settings, dampingRatios)) {
+    if (std::optional<std::string> refusal =
+            CheckPair(first, second, settings, dampingRatios, periods, decimalSeparator)) {
         outcome.Refusal = std::move(refusal);
         return outcome;
     }
     const DOUBLEVECTOR& series1 = first.GetAccelerationSeries(first.IsCorrected());
     const DOUBLEVECTOR& series2 = second.GetAccelerationSeries(second.IsCorrected());
-    for (const TimeHistory* record : {&first, &second}) {
-        const DOUBLEVECTOR& series = record == &first ? series1 : series2;
-        if (series.empty()) {
-            outcome.Refusal = record->GetName() + " has no samples: no RotD spectra!";
-            return outcome;
-        }
-        if (!AllFinite(series) || !AllFinite(record->GetAcceleration())) {
-            outcome.Refusal =
-                record->GetName() + " holds a value that is not a finite number: no RotD spectra!";
-            return outcome;
-        }
-    }
     const double dt = first.GetDt();
-    if (second.GetDt() != dt) {
-        outcome.Refusal = "The two components have different time steps (" +
-                          FormatGeneral(dt, decimalSeparator) + " s and " +
-                          FormatGeneral(second.GetDt(), decimalSeparator) + " s): no RotD spectra!";
-        return outcome;
-    }
-    if (!(dt > 0)) {
-        outcome.Refusal = "Time step " + FormatGeneral(dt, decimalSeparator) +
-                          " is not greater than zero: the record cannot be analysed!";
-        return outcome;
-    }
-    for (std::size_t i = 1; i < periods.size(); ++i) {
-        if (SubStepCount(dt, periods[i], settings.MaxDtOverT) == 0) {
-            outcome.Refusal = "Period " + FormatGeneral(periods[i], decimalSeparator) +
-                              " is too short for the time step " +
-                              FormatGeneral(dt, decimalSeparator) +
-                              ": the oscillator cannot be integrated!";
-            return outcome;
-        }
-    }
 
     // The shorter record goes on at rest: zeros to the length of the longer.
     const std::size_t length = std::max(series1.size(), series2.size());
@@ -638,63 +737,10 @@ RotDOutcome ComputeRotDCurves(const TimeHistory& first, const TimeHistory& secon
         }
     }
 
-    // Tasks: per damping ratio, the periods grouped by sub-step count, in
-    // batches of at most MaxBatch; the longest first so the threads end together.
-    std::vector<BatchTask> tasks;
-    for (std::size_t j = 0; j < dampingRatios.size(); ++j) {
-        std::vector<std::pair<int, std::size_t>> bySubSteps;
-        for (std::size_t i = 1; i < periods.size(); ++i) {
-            bySubSteps.emplace_back(SubStepCount(dt, periods[i], settings.MaxDtOverT), i);
-        }
-        std::stable_sort(bySubSteps.begin(), bySubSteps.end(),
-                         [](const auto& a, const auto& b) { return a.first > b.first; });
-        for (const auto& [n, i] : bySubSteps) {
-            if (tasks.empty() || tasks.back().Ratio != j || tasks.back().SubSteps != n ||
-                tasks.back().PeriodIndices.size() == MaxBatch) {
-                tasks.push_back(BatchTask{j, n, {}});
-            }
-            tasks.back().PeriodIndices.push_back(i);
-        }
-    }
-    std::stable_sort(tasks.begin(), tasks.end(), [](const BatchTask& a, const BatchTask& b) {
-        return a.SubSteps > b.SubSteps;
-    });
-
+    const std::vector<BatchTask> tasks = MakeTasks(dt, settings, dampingRatios, periods);
     std::vector<std::vector<RotDValue>> values(dampingRatios.size(),
                                                std::vector<RotDValue>(periods.size()));
-    const unsigned threadCount = std::max<unsigned>(
-        1, std::min<unsigned>(threads != 0 ? threads : UsableProcessorCount(),
-                              static_cast<unsigned>(std::max<std::size_t>(1, tasks.size()))));
-    std::atomic<std::size_t> next{0};
-    std::exception_ptr failure;
-    std::mutex failureMutex;
-    auto work = [&] {
-        try {
-            std::vector<ComponentPoint> buffer;
-            for (;;) {
-                const std::size_t t = next.fetch_add(1);
-                if (t >= tasks.size()) {
-                    return;
-                }
-                RunTask(tasks[t], *x1, *x2, dt, settings, dampingRatios, periods, values, buffer);
-            }
-        } catch (...) {
-            const std::lock_guard<std::mutex> lock(failureMutex);
-            failure = std::current_exception();
-            next = tasks.size();
-        }
-    };
-    std::vector<std::thread> workers;
-    for (unsigned t = 1; t < threadCount; ++t) {
-        workers.emplace_back(work);
-    }
-    work();
-    for (std::thread& worker : workers) {
-        worker.join();
-    }
-    if (failure) {
-        std::rethrow_exception(failure);
-    }
+    RunTasks(tasks, *x1, *x2, dt, settings, dampingRatios, periods, threads, values);
 
     // Period 0: the two ground accelerations themselves (uncorrected, as the
     // peak ground acceleration of one component).
