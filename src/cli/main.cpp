@@ -186,7 +186,10 @@ int RunRotD(const CliJob& job) {
             written.emplace(fileName, firstPath);
             output.Print(JoinReportPath(job.Folder, fileName));
         } catch (const std::bad_alloc&) {
-            PrintError("Not enough memory to analyse " + firstPath + " and " + secondPath);
+            std::string message = "Not enough memory to analyse " + firstPath;
+            message += " and ";
+            message += secondPath;
+            PrintError(message);
             ++failures;
         }
     }
