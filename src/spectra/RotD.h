@@ -43,11 +43,14 @@ RotatedPeaks RotatedPeaksBruteForce(const ComponentPoint* points, std::size_t co
 // The peaks of a history fed in pieces, without keeping it: the peak at an angle
 // is the support function of the convex hull of the points and their mirror
 // images (|p.d| = max(p.d, -p.d)), so only points outside the hull of the points
-// already kept can raise one. The kept points are reduced to that symmetric
-// hull whenever they pile up; from the hull comes a table of sectors around the
-// origin, each with a radius inside the hull over the whole sector (shrunk by a
-// margin far above rounding). A new point is kept only when it lies outside the
-// radius of its sector: one division and a comparison. The 180 peaks are taken
+// already kept can raise one. Each piece is first scanned for its extremes in
+// eight directions; the 16-gon of them and their mirrors, and the hull the kept
+// points are reduced to whenever they pile up, give a table of sectors around
+// the origin, each with a radius inside that polygon over the whole sector
+// (shrunk by a margin far above rounding). A point of the piece is kept only
+// when it lies outside the radius of its sector: one division and a
+// comparison. A piece as long as the whole history (as the spectra feed it)
+// keeps only the points near its final hull. The 180 peaks are taken
 // over the hull's corners at the end. The result equals the brute-force scan
 // up to rounding: a point the table drops can never be a peak, and a point the
 // hull drops lies between corners whose projections bound its own in exact
