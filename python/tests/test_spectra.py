@@ -154,9 +154,15 @@ def test_the_engine_runs_without_the_gil():
     """While one thread analyses, another keeps running Python."""
     long_motion = synthetic_motion(40000, 0.005, seed=3)
     work = {"dt": 0.005, "damping": np.arange(9) * 0.05, "max_dt_over_t": 0.005}
-    start = time.perf_counter()
-    vorsen.response_spectrum(long_motion, **work)
-    alone = time.perf_counter() - start
+    # Work long enough to measure on any machine: finer sub-steps until one
+    # analysis takes a fifth of a second.
+    while True:
+        start = time.perf_counter()
+        vorsen.response_spectrum(long_motion, **work)
+        alone = time.perf_counter() - start
+        if alone > 0.2 or work["max_dt_over_t"] < 1e-4:
+            break
+        work["max_dt_over_t"] /= 2
     done = threading.Event()
     worker = threading.Thread(
         target=lambda: (vorsen.response_spectrum(long_motion, **work), done.set()))

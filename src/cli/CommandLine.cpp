@@ -326,7 +326,7 @@ std::optional<CliUsageError> ReadProcessingOptions(const OptionValues& values, C
     job.Settings = std::get<AnalysisSettings>(updated);
     job.Import.Options.Gravity = job.Settings.Gravity;
 
-    if (job.Command->Report == CliReport::Spectra) {
+    if (job.Command->Report == CliReport::Spectra || job.Command->Report == CliReport::RotD) {
         // The damping fields, read as the spectra page reads them.
         const std::string* given = Value(values, "--damping");
         const std::vector<std::string> dampingTexts =
@@ -502,6 +502,16 @@ const std::vector<CliSubcommand>& CliSubcommands() {
          {"--format", "--dt", "--scale", "--skip", "--delimiter", "--column", "--baseline",
           "--demean", "--pre-event-mean", "--detrend", "--taper", "--highpass", "--lowpass",
           "--filter-order", "--causal", "--gravity", "--smoothing-b", "--out"}},
+        {"rotd",
+         "write <base of H1>_RotD.csv for each pair H1 H2",
+         CliReport::RotD,
+         {"--format",         "--dt",           "--scale",       "--skip",
+          "--delimiter",      "--column",       "--baseline",    "--demean",
+          "--pre-event-mean", "--detrend",      "--taper",       "--highpass",
+          "--lowpass",        "--filter-order", "--causal",      "--damping",
+          "--min-period",     "--max-period",   "--period-step", "--method",
+          "--max-dt-over-t",  "--beta",         "--gamma",       "--gravity",
+          "--threads",        "--out"}},
     };
     return commands;
 }
@@ -511,7 +521,8 @@ std::string CliUsageText() {
     bool first = true;
     for (const CliSubcommand& command : CliSubcommands()) {
         std::string line = first ? "Usage: " : "       ";
-        line += "vorsen-cli " + std::string(command.Name) + " [options] FILE...";
+        line += "vorsen-cli " + std::string(command.Name) +
+                (command.Report == CliReport::RotD ? " [options] H1 H2..." : " [options] FILE...");
         line.resize(std::max<std::size_t>(line.size() + 3, 45), ' ');
         text += line + std::string(command.Summary) + "\n";
         first = false;
@@ -550,6 +561,9 @@ std::string CliUsageText() {
             "is zero-phase (forward, then backward: twice the order) unless --causal, with\n"
             "zero pads of 1.5 x order / F_L seconds at each end for a high-pass, removed\n"
             "afterwards. A band-pass is --highpass with --lowpass.\n"
+            "rotd: each pair H1 H2 (one component per file, the same time step) gives\n"
+            "RotD50 and RotD100 over the rotation angles 0 ... 179 degrees; the shorter\n"
+            "record is extended with zeros, and the report says so.\n"
             "\n"
             "Options may also be written --name=value and may come before or after the files.\n"
             "Numbers use '.' as the decimal separator, in the options and in the reports.\n"
@@ -642,6 +656,10 @@ std::variant<CliJob, CliUsageError> ParseCommandLine(const std::vector<std::stri
     }
     if (job.Files.empty()) {
         return CliUsageError{"no record file given"};
+    }
+    if (job.Command->Report == CliReport::RotD && job.Files.size() % 2 != 0) {
+        return CliUsageError{"rotd takes the files in pairs of two horizontal components, not " +
+                             std::to_string(job.Files.size()) + " files"};
     }
     return job;
 }

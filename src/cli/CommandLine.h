@@ -18,7 +18,7 @@
 #include <vector>
 
 // What a subcommand writes.
-enum class CliReport { TimeHistory, Spectra, Ductility, GroundMotion, FourierSpectrum };
+enum class CliReport { TimeHistory, Spectra, Ductility, GroundMotion, FourierSpectrum, RotD };
 
 // One option of the table: its name with "--", the placeholder of its value
 // (empty for a switch, which takes no value) and its line of help.

@@ -5,6 +5,7 @@
 //   vorsen-cli cd [options] FILE...   writes <base>_CD.csv for each record
 //   vorsen-cli gm [options] FILE...   writes <base>_GM.csv for each record
 //   vorsen-cli fas [options] FILE...  writes <base>_FAS.csv for each record
+//   vorsen-cli rotd [options] H1 H2... writes <base of H1>_RotD.csv for each pair
 //
 // The subcommands and their options are the table of cli/CommandLine. Options
 // are checked by the same functions, with the same messages, as the program's
@@ -26,6 +27,7 @@
 #include "export/GroundMotionReport.h"
 #include "export/ReportHeader.h"
 #include "export/ReportWriter.h"
+#include "export/RotDReport.h"
 #include "export/SpectraReport.h"
 #include "export/TimeHistoryReport.h"
 #include "import/RecordImport.h"
@@ -143,6 +145,8 @@ std::string ReportFileName(CliReport report, const std::string& recordName) {
         return SpectraReportFileName(recordName);
     case CliReport::Ductility:
         return DuctilityReportFileName(recordName);
+    case CliReport::RotD:
+        return RotDReportFileName(recordName);
     case CliReport::GroundMotion:
         return GroundMotionReportFileName(recordName);
     case CliReport::FourierSpectrum:
@@ -277,9 +281,100 @@ bool MakeReportFolder(const std::string& folder) {
     return true;
 }
 
+// Imports one file of a pair: exactly one record, corrected as asked; null
+// after printing why not.
+std::unique_ptr<TimeHistory> ImportComponent(const CliJob& job, const std::string& path) {
+    FileImport import = ImportRecordFile(path, job.Import);
+    if (!import.Warning.empty()) {
+        PrintError(import.Warning);
+        return nullptr;
+    }
+    if (import.Records.size() != 1) {
+        PrintError("vorsen-cli: " + path + " holds " + std::to_string(import.Records.size()) +
+                   " components; rotd takes one component per file");
+        return nullptr;
+    }
+    std::unique_ptr<TimeHistory> record = std::move(import.Records.front());
+    if (job.Baseline != BaselineCorrection::None &&
+        ApplyBaselineCorrection(*record, job.Settings.Gravity, job.Baseline) ==
+            BaselineOutcome::Failed) {
+        PrintError("FILE: " + record->GetName() + ", " + BaselineCorrectionFailedText);
+        return nullptr;
+    }
+    if (HasProcessingStep(job.Processing)) {
+        if (std::optional<std::string> refusal =
+                ApplyProcessing(*record, job.Settings.Gravity, job.Processing)) {
+            PrintError("FILE: " + record->GetName() + ", " + *refusal);
+            return nullptr;
+        }
+    }
+    return record;
+}
+
+// rotd: one report per pair of files.
+int RunRotD(const CliJob& job) {
+    ReportNameOutput output;
+    const std::size_t pairs = job.Files.size() / 2;
+    std::map<std::string, std::string> written; // report file name -> the file it came from
+    int failures = 0;
+    for (std::size_t p = 0; p < pairs; ++p) {
+        const std::string& firstPath = job.Files[2 * p];
+        const std::string& secondPath = job.Files[2 * p + 1];
+        if (pairs > 1) {
+            std::fprintf(stderr, "[%zu/%zu] %s %s\n", p + 1, pairs, firstPath.c_str(),
+                         secondPath.c_str());
+        }
+        try {
+            const std::unique_ptr<TimeHistory> first = ImportComponent(job, firstPath);
+            const std::unique_ptr<TimeHistory> second =
+                first ? ImportComponent(job, secondPath) : nullptr;
+            if (!first || !second) {
+                ++failures;
+                continue;
+            }
+            const std::string fileName = RotDReportFileName(first->GetName());
+            if (const auto earlier = written.find(fileName); earlier != written.end()) {
+                PrintError("vorsen-cli: " + firstPath + " is not reported: its report " +
+                           JoinReportPath(job.Folder, fileName) + " was already written from " +
+                           earlier->second);
+                ++failures;
+                continue;
+            }
+            const RotDExportResult result =
+                ExportRotDReport(*first, *second, job.Settings, job.DampingRatios, job.Periods,
+                                 SoftwareEditionText, TodayReportDate(), job.Folder, job.Threads);
+            if (result.Extension) {
+                PrintError("FILE: " + first->GetName() + ", " + *result.Extension);
+            }
+            if (result.Error) {
+                PrintError(*result.Error);
+                ++failures;
+                continue;
+            }
+            written.emplace(fileName, firstPath);
+            output.Print(JoinReportPath(job.Folder, fileName));
+        } catch (const std::bad_alloc&) {
+            std::string message = "Not enough memory to analyse " + firstPath;
+            message += " and ";
+            message += secondPath;
+            PrintError(message);
+            ++failures;
+        }
+    }
+    if (pairs > 1) {
+        std::fprintf(stderr, "%zu of %zu pairs reported\n",
+                     pairs - static_cast<std::size_t>(failures), pairs);
+    }
+    const bool outputWritten = output.Close();
+    return failures == 0 && outputWritten ? 0 : 1;
+}
+
 int Run(const CliJob& job) {
     if (!MakeReportFolder(job.Folder)) {
         return 1;
+    }
+    if (job.Command->Report == CliReport::RotD) {
+        return RunRotD(job);
     }
     std::unique_ptr<SpectraEngine> engine;
     if (job.Command->Report == CliReport::Spectra ||

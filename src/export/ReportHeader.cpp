@@ -55,17 +55,43 @@ std::string OneLineName(const std::string& name) {
     return line;
 }
 
-} // namespace
-
-void AddReportHeader(ReportLines& lines, const TimeHistory& record,
-                     const std::string& softwareEdition, const ReportDate& date) {
+// Lines 1 to 5, the same in every report.
+void AddReportOpening(ReportLines& lines, const std::string& softwareEdition,
+                      const ReportDate& date) {
     lines.Add(ReportGeneratorLine);
     lines.Add(ReportNoticeLine);
     lines.Add("Software Edition: " + softwareEdition);
     lines.Add("");
     lines.Add("Report Time: " + FormatReportDate(date));
+}
+
+} // namespace
+
+void AddReportHeader(ReportLines& lines, const TimeHistory& record,
+                     const std::string& softwareEdition, const ReportDate& date) {
+    AddReportOpening(lines, softwareEdition, date);
     lines.Add("Acceleration TimeHistory SourceFile: " + OneLineName(record.GetName()));
     lines.Add(BaselineCorrectionLine(record));
+}
+
+void AddPairReportHeader(ReportLines& lines, const TimeHistory& first, const TimeHistory& second,
+                         const std::string& sourceNote, const std::string& softwareEdition,
+                         const ReportDate& date) {
+    AddReportOpening(lines, softwareEdition, date);
+    std::string source = "Acceleration TimeHistory SourceFile: " + OneLineName(first.GetName()) +
+                         " & " + OneLineName(second.GetName());
+    if (!sourceNote.empty()) {
+        source += " (" + OneLineName(sourceNote) + ")";
+    }
+    lines.Add(source);
+    const std::string firstCorrection = BaselineCorrectionLine(first);
+    const std::string secondCorrection = BaselineCorrectionLine(second);
+    if (firstCorrection == secondCorrection) {
+        lines.Add(firstCorrection);
+    } else {
+        const std::string prefix = "Baseline Correction Type: ";
+        lines.Add(firstCorrection + " & " + secondCorrection.substr(prefix.size()));
+    }
 }
 
 std::string ReportBaseName(const std::string& recordName) {
@@ -87,6 +113,10 @@ std::string GroundMotionReportFileName(const std::string& recordName) {
 
 std::string FourierSpectrumReportFileName(const std::string& recordName) {
     return ReportBaseName(recordName) + "_FAS.csv";
+}
+
+std::string RotDReportFileName(const std::string& recordName) {
+    return ReportBaseName(recordName) + "_RotD.csv";
 }
 
 std::string JoinReportPath(const std::string& folder, const std::string& fileName) {

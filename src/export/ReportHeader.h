@@ -41,6 +41,13 @@ std::string BaselineCorrectionLine(const TimeHistory& record);
 void AddReportHeader(ReportLines& lines, const TimeHistory& record,
                      const std::string& softwareEdition, const ReportDate& date);
 
+// The same seven lines for a report of two records: line 6 names both source
+// files ("first & second"), followed by `sourceNote` in parentheses when it is
+// not empty; line 7 gives both corrections when they differ ("Linear & No Baseline Correction").
+void AddPairReportHeader(ReportLines& lines, const TimeHistory& first, const TimeHistory& second,
+                         const std::string& sourceNote, const std::string& softwareEdition,
+                         const ReportDate& date);
+
 // The record name without its extension: everything from the last "." on is
 // dropped; a name without "." is kept whole (a.b.txt -> a.b, quake -> quake).
 std::string ReportBaseName(const std::string& recordName);
@@ -52,6 +59,9 @@ std::string SpectraReportFileName(const std::string& recordName);
 // Fourier spectrum.
 std::string GroundMotionReportFileName(const std::string& recordName);
 std::string FourierSpectrumReportFileName(const std::string& recordName);
+
+// <base>_RotD.csv, named after the first record of a pair.
+std::string RotDReportFileName(const std::string& recordName);
 
 // The path of a report in a folder: folder + "/" + file name (the folder's own
 // trailing "/" is not doubled; an empty folder is the current one).

@@ -1140,3 +1140,57 @@ TEST_F(CliTest, RecordsWithoutEnergyOrSpectrumAreToldApart) {
         << fas.err;
     EXPECT_EQ(Reports(), (std::vector<std::string>{"zeros_FAS.csv", "zeros_GM.csv"}));
 }
+
+// ---- rotd ----
+
+TEST_F(CliTest, RotDWritesOneReportPerPair) {
+    WriteMotion("N1.txt", 400);
+    WriteMotion("E1.txt", 300, true);
+    WriteMotion("N2.txt", 200);
+    const RunResult run =
+        Run({"rotd", "--damping", "2,5", "--column", "1", "N1.txt", "N1.txt", "N2.txt", "N1.txt"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "./N1_RotD.csv\n./N2_RotD.csv\n");
+    EXPECT_EQ(Reports(), (std::vector<std::string>{"N1_RotD.csv", "N2_RotD.csv"}));
+    EXPECT_NE(run.err.find("[2/2] N2.txt N1.txt\n"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("FILE: N2.txt, N2.txt extended with zeros from 200 to 400 samples\n"),
+              std::string::npos)
+        << run.err;
+    const std::string same = ReadFile(Path("N1_RotD.csv"));
+    EXPECT_NE(same.find("\r\nAcceleration TimeHistory SourceFile: N1.txt & N1.txt\r\n"
+                        "Baseline Correction Type: No Baseline Correction\r\n"
+                        "Period[sec],RotD50 Pseudo-Acc.Damp.=2%,RotD100 Pseudo-Acc.Damp.=2%,"
+                        "RotD100 Angle Damp.=2%,RotD50 Pseudo-Acc.Damp.=5%,"
+                        "RotD100 Pseudo-Acc.Damp.=5%,RotD100 Angle Damp.=5%,\r\n"),
+              std::string::npos)
+        << same.substr(0, 800);
+    // Identical components: RotD100 at 45 degrees at every period.
+    std::size_t rows = 0;
+    for (std::size_t at = same.find("\r\n0."); at != std::string::npos;
+         at = same.find("\r\n", at + 2)) {
+        const std::string row = same.substr(at + 2, same.find("\r\n", at + 2) - at - 2);
+        if (row.empty()) {
+            break;
+        }
+        ++rows;
+        EXPECT_NE(row.find(",45,"), std::string::npos) << row;
+    }
+    EXPECT_EQ(rows, 301u);
+}
+
+TEST_F(CliTest, RotDRefusesOddFilesAndPairsOfDifferentTimeSteps) {
+    WriteMotion("A.txt", 100);
+    const RunResult odd = Run({"rotd", "A.txt", "A.txt", "A.txt"});
+    EXPECT_EQ(odd.exitCode, 2);
+    EXPECT_NE(odd.err.find("rotd takes the files in pairs of two horizontal components, not 3 "
+                           "files"),
+              std::string::npos)
+        << odd.err;
+    const RunResult steps = Run({"rotd", "A.txt", Fixture("peer-west2.AT2")});
+    EXPECT_EQ(steps.exitCode, 1);
+    EXPECT_NE(steps.err.find("The two components have different time steps (0.01 s and 0.005 s): "
+                             "no RotD spectra!"),
+              std::string::npos)
+        << steps.err;
+    EXPECT_TRUE(Reports().empty());
+}

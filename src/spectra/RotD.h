@@ -1,0 +1,139 @@
+#pragma once
+
+// Orientation-independent spectra of two horizontal components: for every
+// rotation angle theta = 0, 1, ..., 179 degrees the peak over time of
+// |u1(t) cos theta + u2(t) sin theta|, where u1 and u2 are the relative
+// displacements of the same oscillator under each component; RotD50 is the
+// median of the 180 peaks, RotD100 the largest. At period 0 the same is done
+// with the two ground accelerations (rotated peak ground acceleration).
+
+#include "record/Timeserie.h"
+#include "spectra/AnalysisSettings.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+constexpr int RotationAngleCount = 180; // whole degrees 0 ... 179
+
+// One point of a two-component history: (first, second).
+struct ComponentPoint {
+    double X = 0;
+    double Y = 0;
+};
+
+// cos and sin of the whole degrees 0 ... 179; exactly 1 and 0 at 0 and 90, so
+// that the peak at 0 degrees is the first component's own peak and the one at
+// 90 the second's, bit for bit.
+struct RotationTable {
+    std::array<double, RotationAngleCount> Cos;
+    std::array<double, RotationAngleCount> Sin;
+};
+const RotationTable& RotationAngles();
+
+using RotatedPeaks = std::array<double, RotationAngleCount>;
+
+// The peaks by scanning every point at every angle (the reference the fast
+// tracker is checked against).
+RotatedPeaks RotatedPeaksBruteForce(const ComponentPoint* points, std::size_t count);
+
+// The peaks of a history fed in pieces, without keeping it: the peak at an angle
+// is the support function of the convex hull of the points and their mirror
+// images (|p.d| = max(p.d, -p.d)), so only points outside the hull of the points
+// already kept can raise one. Each piece is first scanned for its extremes in
+// eight directions; the 16-gon of them and their mirrors, and the hull the kept
+// points are reduced to whenever they pile up, give a table of sectors around
+// the origin, each with a radius inside that polygon over the whole sector
+// (shrunk by a margin far above rounding). A point of the piece is kept only
+// when it lies outside the radius of its sector: one division and a
+// comparison. A piece as long as the whole history (as the spectra feed it)
+// keeps only the points near its final hull. The 180 peaks are taken
+// over the hull's corners at the end. The result equals the brute-force scan
+// up to rounding: a point the table drops can never be a peak, and a point the
+// hull drops lies between corners whose projections bound its own in exact
+// arithmetic.
+class RotatedPeakTracker {
+public:
+    RotatedPeakTracker();
+    void Add(const ComponentPoint* points, std::size_t count);
+    // The extremes that start each piece's polygon are taken from every
+    // `stride`-th point only (any points give a polygon inside the hull; a
+    // smooth history loses little). 1 by default.
+    void SetExtremeStride(std::size_t stride) { extremeStride = std::max<std::size_t>(1, stride); }
+    RotatedPeaks Finish();
+
+    // Points kept so far (for measurements).
+    std::size_t KeptCount() const { return kept.size(); }
+
+    static constexpr int SectorCount = 512; // over 180 degrees (the hull is symmetric)
+
+private:
+    void Compact();
+    // Raises each sector's radius to one inside `hull` (symmetric, counter-clockwise).
+    void RaiseInnerRadii(const std::vector<ComponentPoint>& hull);
+    void RaiseToExtremes();
+
+    // Squared radius inside the hull, per sector; -1: nothing is dropped.
+    std::array<double, SectorCount> innerRadius2;
+    double smallestInnerRadius2 = -1;
+    std::size_t extremeStride = 1;
+    static constexpr int ExtremeDirections = 8;
+    std::array<double, ExtremeDirections> extreme{}; // largest |projection| so far
+    std::array<ComponentPoint, ExtremeDirections> extremePoint{};
+    std::vector<ComponentPoint> kept;
+    std::size_t compactAt = 256;
+};
+
+// The convex hull of points, counter-clockwise, without collinear points.
+std::vector<ComponentPoint> ConvexHull(std::vector<ComponentPoint> points);
+
+// RotD50 (the mean of the 90th and 91st smallest peaks), RotD100 (the largest)
+// and the first angle where the largest occurs.
+struct RotDValue {
+    double RotD50 = 0;
+    double RotD100 = 0;
+    int Angle = 0; // degrees
+};
+RotDValue RotDFromPeaks(const RotatedPeaks& peaks);
+
+// RotD spectra of a pair: one curve per damping ratio, one value per grid
+// period (index 0 = period 0: the rotated peak ground acceleration in both the
+// PSA and, as 0, the SD curves).
+struct RotDCurves {
+    std::vector<DOUBLEVECTOR> RotD50SD;         // cm
+    std::vector<DOUBLEVECTOR> RotD100SD;        // cm
+    std::vector<DOUBLEVECTOR> RotD50PSA;        // g
+    std::vector<DOUBLEVECTOR> RotD100PSA;       // g
+    std::vector<std::vector<int>> RotD100Angle; // degrees
+};
+
+struct RotDOutcome {
+    // Set when the pair was refused; nothing is computed then.
+    std::optional<std::string> Refusal;
+    // Set when the shorter record was extended with zeros: says which and how.
+    std::optional<std::string> Extension;
+};
+
+// The displacement histories of the oscillator (dampingRatio, period) under
+// both series, at the sub-step end points the single-component solver uses,
+// fed to `tracker`. Both series have the same length.
+void TrackOscillatorPair(const DOUBLEVECTOR& first, const DOUBLEVECTOR& second, double dt,
+                         const AnalysisSettings& settings, double dampingRatio, double period,
+                         RotatedPeakTracker& tracker);
+
+// The RotD spectra of `first` and `second` (each its corrected acceleration
+// when corrected, else its acceleration) on the damping ratios and periods
+// given (entry 0 of `periods` = period 0). Refused: different time steps, a
+// record without samples, a time step not above zero, non-finite samples, a
+// period too short for the time step, and results that are not finite. The
+// shorter record is extended with zeros (Extension says so). Periods run on
+// `threads` threads (0 = the usable processors); the result does not depend on
+// the count. PSA = omega² SD / Gravity. Period 0 uses the uncorrected
+// accelerations, as the single-component spectra do.
+RotDOutcome ComputeRotDCurves(const TimeHistory& first, const TimeHistory& second,
+                              const AnalysisSettings& settings, const DOUBLEVECTOR& dampingRatios,
+                              const DOUBLEVECTOR& periods, RotDCurves& out, unsigned threads = 0,
+                              char decimalSeparator = '.');
