@@ -1,6 +1,7 @@
 // Takes the screenshots of the README: the import dialog, both pages of the
-// main window and the data viewer, with example records imported ("Detect from
-// file": a PEER NGA file and a Free Type one), one corrected and analysed.
+// main window (the spectra chart also on log-log axes) and the data viewer,
+// with example records imported ("Detect from file": a PEER NGA file and a
+// Free Type one), one corrected and analysed.
 //   vorsen-screenshots OUTPUT_FOLDER
 #include "app/Unit1.h"
 #include "import/InputFileForm.h"
@@ -81,6 +82,18 @@ int main(int argc, char** argv) {
     spectraTabs->setCurrentIndex(5);
     ok &= Save(window, out + "/spectra-table.png");
     spectraTabs->setCurrentIndex(0);
+
+    // Pseudo-acceleration against period on log-log axes.
+    auto* yAxisList = window.findChild<QComboBox*>("cbb7");
+    auto* xScale = window.findChild<QComboBox*>("cbbXScale");
+    auto* yScale = window.findChild<QComboBox*>("cbbYScale");
+    yAxisList->setCurrentIndex(4);
+    xScale->setCurrentIndex(1);
+    yScale->setCurrentIndex(1);
+    ok &= Save(window, out + "/spectra-log-log.png");
+    xScale->setCurrentIndex(0);
+    yScale->setCurrentIndex(0);
+    yAxisList->setCurrentIndex(0);
 
     window.ShowDetailedData();
     if (TForm4* viewer = window.Viewer()) {
