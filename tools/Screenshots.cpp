@@ -22,6 +22,9 @@ namespace {
 void Settle() {
     for (int i = 0; i < 5; ++i) {
         QApplication::processEvents();
+        // Items of replaced chart axes go by deferred deletion, which
+        // processEvents alone leaves for the event loop.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
 

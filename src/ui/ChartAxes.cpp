@@ -48,7 +48,11 @@ void FitLogAxis(QLogValueAxis& axis, double low, double high) {
     if (last <= first) {
         last = first + 1.0;
     }
-    axis.setRange(std::pow(10.0, first), std::pow(10.0, last));
+    // The axis draws no label at a lower end that lies exactly on its first
+    // decade (its tick falls a rounding outside), so the range starts a hair
+    // below it.
+    constexpr double belowFirstDecade = 1.0 - 1e-7;
+    axis.setRange(std::pow(10.0, first) * belowFirstDecade, std::pow(10.0, last));
 }
 
 AxisBounds Bounds(const QAbstractAxis& axis) {

@@ -87,6 +87,7 @@ const ScaleChoice ScaleChoices[] = {
          // Labels at the decades (0.01, 0.1, 1, 10), grid lines at 2 .. 9 between.
          axis->setLabelFormat(QStringLiteral("%.6g"));
          axis->setMinorTickCount(8);
+         axis->setRange(1.0, 10.0);
          return axis;
      },
      [](double value) { return value > 0.0 && std::isfinite(value); },
@@ -317,7 +318,11 @@ void SpectraChart::SetScale(Qt::Orientation orientation, Scale scale) {
     }
     current = scale;
 
-    // The new axis takes the old one's place for every series of the chart.
+    // The new axis takes the old one's place for every series of the chart;
+    // the curves go first, so that no point meets an axis that cannot show it.
+    for (QLineSeries* line : series) {
+        line->clear();
+    }
     QChart* chart = cht4->chart();
     QAbstractAxis* replacement = ScaleOf(scale).make();
     replacement->setTitleText(axis->titleText());

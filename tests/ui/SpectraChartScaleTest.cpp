@@ -36,7 +36,7 @@ bool IsLinear(const QAbstractAxis* axis) {
 }
 bool IsDecade(double value) {
     const double exponent = std::log10(value);
-    return std::fabs(exponent - std::round(exponent)) < 1e-12;
+    return std::fabs(exponent - std::round(exponent)) < 1e-6;
 }
 
 QList<QPointF> Points(const QLineSeries& line) {
@@ -84,8 +84,8 @@ TEST(SpectraChartScale, LogarithmicPeriodLeavesOutThePeriodZeroAndFitsWholeDecad
         EXPECT_TRUE(line.attachedAxes().contains(chart.YAxis()));
     }
     const AxisBounds x = Bounds(*chart.XAxis());
-    EXPECT_DOUBLE_EQ(x.min, 0.01); // 0.02 widened to its decade
-    EXPECT_DOUBLE_EQ(x.max, 10.0); // 6 widened to its decade
+    EXPECT_NEAR(x.min, 0.01, 1e-8); // 0.02 widened to its decade
+    EXPECT_DOUBLE_EQ(x.max, 10.0);  // 6 widened to its decade
     EXPECT_TRUE(IsDecade(x.min) && IsDecade(x.max));
     // One bottom axis only: the linear one went.
     EXPECT_EQ(chart.ChartView()->chart()->axes(Qt::Horizontal).size(), 1);
@@ -204,8 +204,8 @@ TEST(SpectraChartScale, ListChangesOnALogAxisTitleTheNewAxisAndClearingKeepsTheS
     chart.ClearSpectraChart();
     EXPECT_EQ(chart.Series(0)->count(), 0);
     ASSERT_TRUE(IsLog(chart.XAxis()));
-    EXPECT_EQ(Bounds(*chart.XAxis()).min, 1.0);
-    EXPECT_EQ(Bounds(*chart.XAxis()).max, 10.0);
+    EXPECT_NEAR(Bounds(*chart.XAxis()).min, 1.0, 1e-6);
+    EXPECT_DOUBLE_EQ(Bounds(*chart.XAxis()).max, 10.0);
 
     // Before any analysis a scale change draws nothing.
     const SpectraStore empty;
