@@ -1,9 +1,9 @@
 // Takes the screenshots of the README: the import dialog, the three pages of
-// the main window and the data viewer, with example records imported ("Detect
-// from file": a PEER NGA file and a Free Type one), one corrected and analysed;
-// then the processing pictures of one record (RECORD, else the example K-NET
-// file): its time histories before and after the default processing chain, and
-// the processing window.
+// the main window (the spectra chart also on log-log axes) and the data viewer,
+// with example records imported ("Detect from file": a PEER NGA file and a
+// Free Type one), one corrected and analysed; then the processing pictures of
+// one record (RECORD, else the example K-NET file): its time histories before
+// and after the default processing chain, and the processing window.
 //   vorsen-screenshots OUTPUT_FOLDER [RECORD]
 #include "app/Unit1.h"
 #include "import/InputFileForm.h"
@@ -25,6 +25,9 @@ namespace {
 void Settle() {
     for (int i = 0; i < 5; ++i) {
         QApplication::processEvents();
+        // Items of replaced chart axes go by deferred deletion, which
+        // processEvents alone leaves for the event loop.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
 
@@ -94,6 +97,18 @@ int main(int argc, char** argv) {
     pages->setCurrentIndex(2);
     ok &= Save(window, out + "/ground-motion-page.png");
     pages->setCurrentIndex(0);
+
+    // Pseudo-acceleration against period on log-log axes.
+    auto* yAxisList = window.findChild<QComboBox*>("cbb7");
+    auto* xScale = window.findChild<QComboBox*>("cbbXScale");
+    auto* yScale = window.findChild<QComboBox*>("cbbYScale");
+    yAxisList->setCurrentIndex(4);
+    xScale->setCurrentIndex(1);
+    yScale->setCurrentIndex(1);
+    ok &= Save(window, out + "/spectra-log-log.png");
+    xScale->setCurrentIndex(0);
+    yScale->setCurrentIndex(0);
+    yAxisList->setCurrentIndex(0);
 
     window.ShowDetailedData();
     if (TForm4* viewer = window.Viewer()) {

@@ -2,6 +2,7 @@
 
 #include <QChart>
 #include <QLocale>
+#include <QLogValueAxis>
 #include <QValueAxis>
 
 #include <cmath>
@@ -33,6 +34,35 @@ void FitAxis(QValueAxis& axis, double low, double high, int intervals) {
     axis.setTickAnchor(0.0);
     axis.setTickInterval(step);
     axis.setRange(first, last);
+}
+
+void FitLogAxis(QLogValueAxis& axis, double low, double high) {
+    if (!std::isfinite(low) || !std::isfinite(high) || !(low > 0.0) || high < low) {
+        return;
+    }
+    // The allowance keeps a bound that is a power of ten (up to the rounding of
+    // log10) from growing by a whole decade.
+    constexpr double allowance = 1e-9;
+    const double first = std::floor(std::log10(low) + allowance);
+    double last = std::ceil(std::log10(high) - allowance);
+    if (last <= first) {
+        last = first + 1.0;
+    }
+    // The axis draws no label at a lower end that lies exactly on its first
+    // decade (its tick falls a rounding outside), so the range starts a hair
+    // below it.
+    constexpr double belowFirstDecade = 1.0 - 1e-7;
+    axis.setRange(std::pow(10.0, first) * belowFirstDecade, std::pow(10.0, last));
+}
+
+AxisBounds Bounds(const QAbstractAxis& axis) {
+    if (const auto* linear = qobject_cast<const QValueAxis*>(&axis)) {
+        return {linear->min(), linear->max()};
+    }
+    if (const auto* logarithmic = qobject_cast<const QLogValueAxis*>(&axis)) {
+        return {logarithmic->min(), logarithmic->max()};
+    }
+    return {};
 }
 
 void UseDecimalSeparator(QChart& chart, char decimalSeparator) {

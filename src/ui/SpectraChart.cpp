@@ -11,17 +11,96 @@
 #include <QLabel>
 #include <QLegend>
 #include <QLineSeries>
+#include <QLogValueAxis>
 #include <QMouseEvent>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <QValueAxis>
 
 #include <algorithm>
+#include <cmath>
+#include <iterator>
 
 namespace {
-const char* const XTitles[3] = {"Period [sec]", "Frequency [HZ]", "Displacement [cm]"};
-const char* const YTitles[5] = {"Response Displacement [cm]", "Response Velocity [cm/sec]",
-                                "Response Acceleration [g]", "Pseudo-Velocity [cm/sec]",
-                                "Pseudo-Acceleration [g]"};
+// The X axis choices of cbb5, in list order: item, bottom axis title, the first
+// index drawn (the period 0 has no finite frequency, so "Frequency" starts at
+// 1) and where curve u takes its X values.
+struct XChoice {
+    const char* item;
+    const char* title;
+    std::size_t first;
+    const DOUBLEVECTOR& (*values)(const SpectraStore& store, std::size_t curve);
+};
+const XChoice XChoices[] = {
+    {"Period", "Period [sec]", 0,
+     [](const SpectraStore& s, std::size_t) -> const DOUBLEVECTOR& { return s.Periods; }},
+    {"Frequency", "Frequency [HZ]", 1,
+     [](const SpectraStore& s, std::size_t) -> const DOUBLEVECTOR& { return s.Frequencies; }},
+    {"Displacement", "Displacement [cm]", 0,
+     [](const SpectraStore& s, std::size_t u) -> const DOUBLEVECTOR& {
+         return s.DisplacementCurves[u];
+     }},
+};
+constexpr int XChoiceCount = static_cast<int>(std::size(XChoices));
+
+// The Y axis choices of cbb7, in list order: item, left axis title, the curves.
+struct YChoice {
+    const char* item;
+    const char* title;
+    SpectrumQuantity quantity;
+};
+const YChoice YChoices[] = {
+    {"Displacement", "Response Displacement [cm]", SpectrumQuantity::Displacement},
+    {"Velocity", "Response Velocity [cm/sec]", SpectrumQuantity::Velocity},
+    {"Acceleration", "Response Acceleration [g]", SpectrumQuantity::Acceleration},
+    {"Pseudo-Velocity", "Pseudo-Velocity [cm/sec]", SpectrumQuantity::PseudoVelocity},
+    {"Pseudo-Acceleration", "Pseudo-Acceleration [g]", SpectrumQuantity::PseudoAcceleration},
+};
+constexpr int YChoiceCount = static_cast<int>(std::size(YChoices));
+
+// The axis scales, in the order of SpectraChart::Scale and of the scale lists:
+// item, a new axis of that scale, which values it can show, how it fits a
+// range of shown values, and its range when the chart is empty.
+struct ScaleChoice {
+    const char* item;
+    QAbstractAxis* (*make)();
+    bool (*shows)(double value);
+    void (*fit)(QAbstractAxis& axis, double low, double high);
+    void (*empty)(QAbstractAxis& axis);
+};
+const ScaleChoice ScaleChoices[] = {
+    {"Linear",
+     []() -> QAbstractAxis* {
+         auto* axis = new QValueAxis();
+         axis->setLabelFormat(QStringLiteral("%.6g"));
+         return axis;
+     },
+     [](double) { return true; },
+     [](QAbstractAxis& axis, double low, double high) {
+         FitAxis(static_cast<QValueAxis&>(axis), low, high, 8);
+     },
+     [](QAbstractAxis& axis) { FitAxis(static_cast<QValueAxis&>(axis), 0.0, 1.0, 5); }},
+    {"Logarithmic",
+     []() -> QAbstractAxis* {
+         auto* axis = new QLogValueAxis();
+         axis->setBase(10.0);
+         // Labels at the decades (0.01, 0.1, 1, 10), grid lines at 2 .. 9 between.
+         axis->setLabelFormat(QStringLiteral("%.6g"));
+         axis->setMinorTickCount(8);
+         axis->setRange(1.0, 10.0);
+         return axis;
+     },
+     [](double value) { return value > 0.0 && std::isfinite(value); },
+     [](QAbstractAxis& axis, double low, double high) {
+         FitLogAxis(static_cast<QLogValueAxis&>(axis), low, high);
+     },
+     [](QAbstractAxis& axis) { FitLogAxis(static_cast<QLogValueAxis&>(axis), 1.0, 10.0); }},
+};
+
+const ScaleChoice& ScaleOf(SpectraChart::Scale scale) {
+    return ScaleChoices[static_cast<int>(scale)];
+}
+
 const char* const SeriesColors[SpectraChart::SeriesCount] = {"#E007FE", "#FF1428", "#FF8C00",
                                                              "#FFFF00", "#00FF00", "#00FFFF",
                                                              "#00BFFF", "#0000FF", "#0A9BC8"};
@@ -30,23 +109,43 @@ constexpr qreal SeriesWidth = 2.0; // px
 QString Text(const std::string& text) {
     return QString::fromStdString(text);
 }
+
+QComboBox* MakeList(const char* name, const QStringList& items) {
+    auto* list = new QComboBox();
+    list->setObjectName(QString::fromLatin1(name));
+    list->addItems(items);
+    list->setCurrentIndex(0);
+    return list;
+}
+
+// Whether value lies in min .. max, bounds included; the small allowance
+// absorbs the rounding of a logarithmic axis's mapping at its ends.
+bool Within(double value, const AxisBounds& bounds) {
+    const double allowance = 1e-12 * std::max(std::fabs(bounds.min), std::fabs(bounds.max));
+    return value >= bounds.min - allowance && value <= bounds.max + allowance;
+}
 } // namespace
 
 SpectraChart::SpectraChart(const SpectraStore& store, char decimalSeparator, QWidget* parent)
     : QWidget(parent), store(store), separator(decimalSeparator) {
+    QStringList xItems;
+    for (const XChoice& choice : XChoices) {
+        xItems.append(QString::fromLatin1(choice.item));
+    }
+    QStringList yItems;
+    for (const YChoice& choice : YChoices) {
+        yItems.append(QString::fromLatin1(choice.item));
+    }
+    QStringList scaleItems;
+    for (const ScaleChoice& choice : ScaleChoices) {
+        scaleItems.append(QString::fromLatin1(choice.item));
+    }
     auto* xLabel = new QLabel(QStringLiteral("X-Axis"));
-    cbb5 = new QComboBox();
-    cbb5->setObjectName(QStringLiteral("cbb5"));
-    cbb5->addItems(
-        {QStringLiteral("Period"), QStringLiteral("Frequency"), QStringLiteral("Displacement")});
+    cbb5 = MakeList("cbb5", xItems);
+    cbbXScale = MakeList("cbbXScale", scaleItems);
     auto* yLabel = new QLabel(QStringLiteral("Y-Axis"));
-    cbb7 = new QComboBox();
-    cbb7->setObjectName(QStringLiteral("cbb7"));
-    cbb7->addItems({QStringLiteral("Displacement"), QStringLiteral("Velocity"),
-                    QStringLiteral("Acceleration"), QStringLiteral("Pseudo-Velocity"),
-                    QStringLiteral("Pseudo-Acceleration")});
-    cbb5->setCurrentIndex(0);
-    cbb7->setCurrentIndex(0);
+    cbb7 = MakeList("cbb7", yItems);
+    cbbYScale = MakeList("cbbYScale", scaleItems);
     lbl2 = new QLabel(QStringLiteral("X : 0      Y : 0"));
     lbl2->setObjectName(QStringLiteral("lbl2"));
     QFont bold = lbl2->font();
@@ -62,12 +161,10 @@ SpectraChart::SpectraChart(const SpectraStore& store, char decimalSeparator, QWi
     chart->legend()->setAlignment(Qt::AlignRight);
     UseDecimalSeparator(*chart, separator);
     chart->legend()->show();
-    axisX = new QValueAxis();
-    axisX->setTitleText(QString::fromLatin1(XTitles[0]));
-    axisX->setLabelFormat(QStringLiteral("%.6g"));
-    axisY = new QValueAxis();
-    axisY->setTitleText(QString::fromLatin1(YTitles[0]));
-    axisY->setLabelFormat(QStringLiteral("%.6g"));
+    axisX = ScaleOf(xScale).make();
+    axisX->setTitleText(QString::fromLatin1(XChoices[0].title));
+    axisY = ScaleOf(yScale).make();
+    axisY->setTitleText(QString::fromLatin1(YChoices[0].title));
     chart->addAxis(axisX, Qt::AlignBottom);
     chart->addAxis(axisY, Qt::AlignLeft);
     for (int u = 0; u < SeriesCount; ++u) {
@@ -88,9 +185,11 @@ SpectraChart::SpectraChart(const SpectraStore& store, char decimalSeparator, QWi
     auto* row = new QHBoxLayout();
     row->addWidget(xLabel);
     row->addWidget(cbb5);
+    row->addWidget(cbbXScale);
     row->addSpacing(16);
     row->addWidget(yLabel);
     row->addWidget(cbb7);
+    row->addWidget(cbbYScale);
     row->addSpacing(16);
     row->addWidget(lbl2);
     row->addStretch(1);
@@ -101,6 +200,10 @@ SpectraChart::SpectraChart(const SpectraStore& store, char decimalSeparator, QWi
 
     connect(cbb5, &QComboBox::currentIndexChanged, this, &SpectraChart::XAxisChanged);
     connect(cbb7, &QComboBox::currentIndexChanged, this, &SpectraChart::YAxisChanged);
+    connect(cbbXScale, &QComboBox::currentIndexChanged, this,
+            [this](int index) { SetXScale(static_cast<Scale>(index)); });
+    connect(cbbYScale, &QComboBox::currentIndexChanged, this,
+            [this](int index) { SetYScale(static_cast<Scale>(index)); });
 
     ClearSpectraChart();
 }
@@ -114,20 +217,21 @@ void SpectraChart::ClearSpectraChart() {
         line->clear();
         line->hide();
     }
-    FitAxis(*axisX, 0.0, 1.0, 5);
-    FitAxis(*axisY, 0.0, 1.0, 5);
+    ScaleOf(xScale).empty(*axisX);
+    ScaleOf(yScale).empty(*axisY);
 }
 
 void SpectraChart::DrawSpectraChart(int xAxis, int quantity) {
-    if (xAxis < 0 || quantity < 0 || xAxis > 2 || quantity > 4) {
+    if (xAxis < 0 || quantity < 0 || xAxis >= XChoiceCount || quantity >= YChoiceCount) {
         return;
     }
-    const std::vector<DOUBLEVECTOR>& yCurves =
-        store.Curves(static_cast<SpectrumQuantity>(quantity));
+    const XChoice& xChoice = XChoices[xAxis];
+    const std::vector<DOUBLEVECTOR>& yCurves = store.Curves(YChoices[quantity].quantity);
     const std::size_t curves =
         std::min({store.DisplacementCurves.size(), yCurves.size(), store.DampingRatios.size(),
                   static_cast<std::size_t>(SeriesCount)});
-    const std::size_t first = xAxis == 1 ? 1 : 0; // the period 0 has no finite frequency
+    const ScaleChoice& xShown = ScaleOf(xScale);
+    const ScaleChoice& yShown = ScaleOf(yScale);
 
     bool any = false;
     double xLow = 0.0;
@@ -135,14 +239,15 @@ void SpectraChart::DrawSpectraChart(int xAxis, int quantity) {
     double yLow = 0.0;
     double yHigh = 0.0;
     for (std::size_t u = 0; u < curves; ++u) {
-        const DOUBLEVECTOR& x = xAxis == 0   ? store.Periods
-                                : xAxis == 1 ? store.Frequencies
-                                             : store.DisplacementCurves[u];
+        const DOUBLEVECTOR& x = xChoice.values(store, u);
         const DOUBLEVECTOR& y = yCurves[u];
         const std::size_t count = std::min(x.size(), y.size());
         QList<QPointF> points;
         points.reserve(static_cast<qsizetype>(count));
-        for (std::size_t i = first; i < count; ++i) {
+        for (std::size_t i = xChoice.first; i < count; ++i) {
+            if (!xShown.shows(x[i]) || !yShown.shows(y[i])) {
+                continue; // e.g. the period 0 on a logarithmic axis
+            }
             points.append(QPointF(x[i], y[i]));
             if (!any) {
                 xLow = xHigh = x[i];
@@ -163,25 +268,72 @@ void SpectraChart::DrawSpectraChart(int xAxis, int quantity) {
         line->show();
     }
     if (any) {
-        FitAxis(*axisX, xLow, xHigh, 8);
-        FitAxis(*axisY, yLow, yHigh, 8);
+        xShown.fit(*axisX, xLow, xHigh);
+        yShown.fit(*axisY, yLow, yHigh);
     }
 }
 
 void SpectraChart::XAxisChanged(int index) {
-    if (index >= 0 && index < 3) {
-        axisX->setTitleText(QString::fromLatin1(XTitles[index]));
+    if (index >= 0 && index < XChoiceCount) {
+        axisX->setTitleText(QString::fromLatin1(XChoices[index].title));
     }
-    ClearSpectraChart();
-    DrawSpectraChart(index, cbb7->currentIndex());
+    Redraw();
 }
 
 void SpectraChart::YAxisChanged(int index) {
-    if (index >= 0 && index < 5) {
-        axisY->setTitleText(QString::fromLatin1(YTitles[index]));
+    if (index >= 0 && index < YChoiceCount) {
+        axisY->setTitleText(QString::fromLatin1(YChoices[index].title));
     }
+    Redraw();
+}
+
+void SpectraChart::Redraw() {
     ClearSpectraChart();
-    DrawSpectraChart(cbb5->currentIndex(), index);
+    DrawSpectraChart(cbb5->currentIndex(), cbb7->currentIndex());
+}
+
+void SpectraChart::SetXScale(Scale scale) {
+    SetScale(Qt::Horizontal, scale);
+}
+
+void SpectraChart::SetYScale(Scale scale) {
+    SetScale(Qt::Vertical, scale);
+}
+
+void SpectraChart::SetScale(Qt::Orientation orientation, Scale scale) {
+    const int index = static_cast<int>(scale);
+    if (index < 0 || index >= static_cast<int>(std::size(ScaleChoices))) {
+        return;
+    }
+    const bool horizontal = orientation == Qt::Horizontal;
+    QComboBox* list = horizontal ? cbbXScale : cbbYScale;
+    if (list->currentIndex() != index) {
+        const QSignalBlocker quiet(list);
+        list->setCurrentIndex(index);
+    }
+    Scale& current = horizontal ? xScale : yScale;
+    QAbstractAxis*& axis = horizontal ? axisX : axisY;
+    if (current == scale) {
+        return;
+    }
+    current = scale;
+
+    // The new axis takes the old one's place for every series of the chart;
+    // the curves go first, so that no point meets an axis that cannot show it.
+    for (QLineSeries* line : series) {
+        line->clear();
+    }
+    QChart* chart = cht4->chart();
+    QAbstractAxis* replacement = ScaleOf(scale).make();
+    replacement->setTitleText(axis->titleText());
+    chart->removeAxis(axis);
+    delete axis;
+    axis = replacement;
+    chart->addAxis(replacement, horizontal ? Qt::AlignBottom : Qt::AlignLeft);
+    for (QAbstractSeries* each : chart->series()) {
+        each->attachAxis(replacement);
+    }
+    Redraw();
 }
 
 void SpectraChart::UpdateReadOut(const QPoint& pos) {
@@ -191,15 +343,12 @@ void SpectraChart::UpdateReadOut(const QPoint& pos) {
         return;
     }
     const QPointF at = chart->mapFromScene(cht4->mapToScene(pos));
-    const double x =
-        axisX->min() + (at.x() - plot.left()) / plot.width() * (axisX->max() - axisX->min());
-    const double y =
-        axisY->max() - (at.y() - plot.top()) / plot.height() * (axisY->max() - axisY->min());
-    if (x < axisX->min() || x > axisX->max() || y < axisY->min() || y > axisY->max()) {
+    const QPointF value = chart->mapToValue(at, series[0]);
+    if (!Within(value.x(), Bounds(*axisX)) || !Within(value.y(), Bounds(*axisY))) {
         return;
     }
-    lbl2->setText(QStringLiteral("X : ") + Text(FormatUpTo(x, 9, separator)) +
-                  QStringLiteral("      Y : ") + Text(FormatUpTo(y, 9, separator)));
+    lbl2->setText(QStringLiteral("X : ") + Text(FormatUpTo(value.x(), 9, separator)) +
+                  QStringLiteral("      Y : ") + Text(FormatUpTo(value.y(), 9, separator)));
 }
 
 bool SpectraChart::eventFilter(QObject* watched, QEvent* event) {

@@ -4,26 +4,38 @@
 
 #include <array>
 
+class QAbstractAxis;
 class QChartView;
 class QComboBox;
 class QLabel;
 class QLineSeries;
-class QValueAxis;
 struct SpectraStore;
 
 // The "Graph" tab of the spectra page: the X-Axis list cbb5 ("Period",
-// "Frequency", "Displacement"), the Y-Axis list cbb7 (the five quantities), the
-// cursor read-out lbl2 and the chart cht4 with a pool of nine line series, one
-// per damping ratio of the store. Only reads the store.
+// "Frequency", "Displacement"), the Y-Axis list cbb7 (the five quantities), a
+// scale list beside each ("Linear", "Logarithmic"), the cursor read-out lbl2
+// and the chart cht4 with a pool of nine line series, one per damping ratio of
+// the store. Only reads the store.
+//
+// The axes are a small model: each axis choice is one row of a table (item,
+// title, where its values come from), each axis has a scale, and the axis
+// objects are whatever that scale needs (QValueAxis, QLogValueAxis), seen
+// through QAbstractAxis. Pixel to value goes through the chart's own mapping.
 class SpectraChart : public QWidget {
     Q_OBJECT
+    Q_PROPERTY(Scale xScale READ XScale WRITE SetXScale)
+    Q_PROPERTY(Scale yScale READ YScale WRITE SetYScale)
 public:
     static constexpr int SeriesCount = 9;
+
+    enum class Scale { Linear, Logarithmic };
+    Q_ENUM(Scale)
 
     // The store outlives the widget; decimalSeparator is used for titles and read-out.
     SpectraChart(const SpectraStore& store, char decimalSeparator, QWidget* parent = nullptr);
 
-    // Every series emptied and hidden; the axes back to 0 .. 1.
+    // Every series emptied and hidden; the axes back to 0 .. 1 (a logarithmic
+    // axis to 1 .. 10).
     void ClearSpectraChart();
 
     // Adds the store's curves to the (just cleared) series: series u gets the
@@ -31,11 +43,14 @@ public:
     // + "%", and is shown. xAxis: 0 Period (Periods, from index 0), 1 Frequency
     // (Frequencies, from index 1), 2 Displacement (DisplacementCurves[u]);
     // quantity: the SpectrumQuantity index. Negative indices draw nothing.
+    // A point a logarithmic axis cannot show (a value of zero or below, such
+    // as the period 0) is left out of the curve.
     // A store whose lists disagree is drawn as far as all of them reach: the
     // curves u < min(count of DisplacementCurves, of the Y table, of
     // DampingRatios, 9), each up to the shorter of its X and Y lists, so
     // nothing past the end of any list is read. Then fits the axes to the
-    // drawn points, widened to readable tick steps.
+    // drawn points, widened to readable tick steps (whole decades on a
+    // logarithmic axis).
     void DrawSpectraChart(int xAxis, int quantity);
 
     // The read-out for a pointer at pos (pixels of the chart view): the axis
@@ -43,13 +58,22 @@ public:
     // included), when the label is left as it is.
     void UpdateReadOut(const QPoint& pos);
 
+    // Replaces the axis by one of the given scale (title kept) and redraws
+    // from the lists' current choices; the scale lists follow.
+    void SetXScale(Scale scale);
+    void SetYScale(Scale scale);
+    Scale XScale() const { return xScale; }
+    Scale YScale() const { return yScale; }
+
     QComboBox* XAxisList() const { return cbb5; }
     QComboBox* YAxisList() const { return cbb7; }
+    QComboBox* XScaleList() const { return cbbXScale; }
+    QComboBox* YScaleList() const { return cbbYScale; }
     QLabel* ReadOut() const { return lbl2; }
     QChartView* ChartView() const { return cht4; }
     QLineSeries* Series(int index) const;
-    QValueAxis* XAxis() const { return axisX; }
-    QValueAxis* YAxis() const { return axisY; }
+    QAbstractAxis* XAxis() const { return axisX; }
+    QAbstractAxis* YAxis() const { return axisY; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -57,14 +81,20 @@ protected:
 private:
     void XAxisChanged(int index);
     void YAxisChanged(int index);
+    void SetScale(Qt::Orientation orientation, Scale scale);
+    void Redraw();
 
     const SpectraStore& store;
     char separator;
     QComboBox* cbb5;
     QComboBox* cbb7;
+    QComboBox* cbbXScale;
+    QComboBox* cbbYScale;
     QLabel* lbl2;
     QChartView* cht4;
-    QValueAxis* axisX;
-    QValueAxis* axisY;
+    QAbstractAxis* axisX = nullptr;
+    QAbstractAxis* axisY = nullptr;
+    Scale xScale = Scale::Linear;
+    Scale yScale = Scale::Linear;
     std::array<QLineSeries*, SeriesCount> series{};
 };

@@ -219,6 +219,29 @@ TEST_F(Commands, AnalysisFillsTheStoreWithOneCurvePerRatioAndPeriod) {
     EXPECT_EQ(window.Grids()[0]->Cell(2, 0), "Damp.=20%");
 }
 
+TEST_F(Commands, AnalysisDrawsOnTheChosenAxisScales) {
+    Import({"A.txt"});
+    window.Chart()->XScaleList()->setCurrentIndex(1); // "Logarithmic", before any analysis
+    window.Chart()->YScaleList()->setCurrentIndex(1);
+    Button("btn11")->click();
+    ASSERT_EQ(store.Periods.size(), 301u);
+    // Every point with a positive period and a positive displacement, in order.
+    QList<QPointF> expected;
+    for (std::size_t i = 0; i < store.Periods.size(); ++i) {
+        if (store.Periods[i] > 0.0 && store.DisplacementCurves[0][i] > 0.0) {
+            expected.append(QPointF(store.Periods[i], store.DisplacementCurves[0][i]));
+        }
+    }
+    ASSERT_FALSE(expected.isEmpty());
+    EXPECT_LT(expected.size(), 301);
+    EXPECT_EQ(window.Chart()->Series(0)->points(), expected);
+
+    window.Chart()->XScaleList()->setCurrentIndex(0); // back to "Linear"
+    window.Chart()->YScaleList()->setCurrentIndex(0);
+    EXPECT_EQ(window.Chart()->Series(0)->count(), 301);
+    EXPECT_EQ(window.Chart()->Series(0)->at(0), QPointF(0.0, 0.0));
+}
+
 TEST_F(Commands, ACorrectedRecordIsAnalysedFromItsCorrectedSeries) {
     Import({"A.txt"});
     Button("btn11")->click();

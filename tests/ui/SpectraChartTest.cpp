@@ -1,6 +1,7 @@
 #include "ui/SpectraChart.h"
 
 #include "UiTestData.h"
+#include "ui/ChartAxes.h"
 
 #include <QChart>
 #include <QChartView>
@@ -88,10 +89,10 @@ TEST(SpectraChart, OneDampingOnPeriodAndFrequency) {
     EXPECT_TRUE(line.isVisible());
     EXPECT_EQ(VisibleSeries(chart), 1);
     // The axes take in every point.
-    EXPECT_LE(chart.XAxis()->min(), 0.0);
-    EXPECT_GE(chart.XAxis()->max(), 6.0);
-    EXPECT_LE(chart.YAxis()->min(), 0.0);
-    EXPECT_GE(chart.YAxis()->max(), store.DisplacementCurves[0][300]);
+    EXPECT_LE(Bounds(*chart.XAxis()).min, 0.0);
+    EXPECT_GE(Bounds(*chart.XAxis()).max, 6.0);
+    EXPECT_LE(Bounds(*chart.YAxis()).min, 0.0);
+    EXPECT_GE(Bounds(*chart.YAxis()).max, store.DisplacementCurves[0][300]);
 
     chart.ClearSpectraChart();
     EXPECT_EQ(line.count(), 0);
@@ -328,10 +329,10 @@ TEST_F(SpectraChartReadOut, ShowsTheAxisValuesUnderThePointer) {
     ASSERT_TRUE(match.hasMatch()) << text.toStdString();
     const double x = match.captured(1).replace(',', '.').toDouble();
     const double y = match.captured(2).replace(',', '.').toDouble();
-    const double xMid = (chart.XAxis()->min() + chart.XAxis()->max()) / 2.0;
-    const double yMid = (chart.YAxis()->min() + chart.YAxis()->max()) / 2.0;
-    const double xPixel = (chart.XAxis()->max() - chart.XAxis()->min()) / plot.width();
-    const double yPixel = (chart.YAxis()->max() - chart.YAxis()->min()) / plot.height();
+    const double xMid = (Bounds(*chart.XAxis()).min + Bounds(*chart.XAxis()).max) / 2.0;
+    const double yMid = (Bounds(*chart.YAxis()).min + Bounds(*chart.YAxis()).max) / 2.0;
+    const double xPixel = (Bounds(*chart.XAxis()).max - Bounds(*chart.XAxis()).min) / plot.width();
+    const double yPixel = (Bounds(*chart.YAxis()).max - Bounds(*chart.YAxis()).min) / plot.height();
     EXPECT_NEAR(x, xMid, 1.5 * xPixel);
     EXPECT_NEAR(y, yMid, 1.5 * yPixel);
 }
