@@ -69,11 +69,32 @@ void CheckJob(const CliJob& job, const std::vector<std::string>& args) {
                "a time-history job has no spectrum grid");
         return;
     }
-    Expect(!job.DampingRatios.empty() && job.DampingRatios.size() <= 9,
-           "a spectra job has 1 to 9 damping ratios");
-    Expect(StrictlyAscending(job.DampingRatios), "the damping ratios are strictly ascending");
-    Expect(job.DampingRatios.front() > -1 && job.DampingRatios.back() < 1,
-           "every damping ratio lies between -1 and 1");
+    if (job.Command->Report == CliReport::GroundMotion ||
+        job.Command->Report == CliReport::FourierSpectrum) {
+        // Their oscillators (spectrum intensity, predominant period) are 5 %.
+        Expect(job.DampingRatios.empty(), "a ground-motion job takes no damping ratios");
+        Expect(job.Measures.BracketThreshold > 0 && job.Measures.SmoothingB > 0,
+               "the ground-motion settings passed their checks");
+        if (job.Periods.empty()) {
+            return;
+        }
+    } else {
+        Expect(!job.DampingRatios.empty() && job.DampingRatios.size() <= 9,
+               "a spectra job has 1 to 9 damping ratios");
+        Expect(job.Command->Report != CliReport::Ductility || job.DampingRatios.size() == 1,
+               "a constant-ductility job has one damping ratio");
+        Expect(StrictlyAscending(job.DampingRatios), "the damping ratios are strictly ascending");
+        Expect(job.DampingRatios.front() > -1 && job.DampingRatios.back() < 1,
+               "every damping ratio lies between -1 and 1");
+    }
+    if (job.Command->Report == CliReport::Ductility) {
+        Expect(!job.Ductilities.empty() && job.Ductilities.size() <= 4 &&
+                   StrictlyAscending(job.Ductilities) && job.Ductilities.front() > 1 &&
+                   job.Ductilities.back() <= 20,
+               "a constant-ductility job has 1 to 4 ascending ductilities in (1, 20]");
+        Expect(job.PostYieldRatio >= 0 && job.PostYieldRatio < 1,
+               "the post-yield stiffness ratio lies in [0, 1)");
+    }
     Expect(job.Periods.size() >= 2 && job.Periods.size() <= 100001 && job.Periods[0] == 0 &&
                SameBits(job.Periods[1], s.MinPeriod),
            "the period grid starts at 0 and Min. Period");
