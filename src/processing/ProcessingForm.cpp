@@ -3,6 +3,7 @@
 #include "app/Platform.h"
 #include "processing/RecordProcessing.h"
 #include "record/Integration.h"
+#include "ui/FourierChart.h"
 #include "ui/TimeHistoryPlots.h"
 
 #include <QCheckBox>
@@ -11,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPen>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -62,7 +64,7 @@ ProcessingForm::ProcessingForm(TimeHistory& record, double gravity, Platform& pl
       decimalSeparator(decimalSeparator) {
     setWindowTitle("Processing");
     setModal(true);
-    resize(1000, 640);
+    resize(1100, 860);
 
     auto* meanGroup = new QGroupBox("Mean Removal", this);
     chkMean = Check("Remove the mean", "chkMean", meanGroup);
@@ -137,7 +139,12 @@ ProcessingForm::ProcessingForm(TimeHistory& record, double gravity, Platform& pl
     Preview = new TimeHistoryPlots(decimalSeparator, previewGroup);
     auto* previewLayout = new QVBoxLayout(previewGroup);
     previewLayout->addWidget(lblPreview);
-    previewLayout->addWidget(Preview, 1);
+    previewLayout->addWidget(Preview, 3);
+    Fourier = new FourierChart("Fourier Amplitude", "chtPreviewFourier", previewGroup);
+    Fourier->AddCurve("Before", QPen(QColor(255, 127, 255), 1));
+    Fourier->AddCurve("After", QPen(QColor(128, 128, 128), 1));
+    Fourier->setMinimumHeight(240);
+    previewLayout->addWidget(Fourier, 2);
 
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(stepsWidget);
@@ -163,6 +170,7 @@ ProcessingForm::ProcessingForm(TimeHistory& record, double gravity, Platform& pl
     }
     IntegrateRecord(*previewRecord, gravity, false);
     previewRecord->SetIntegrated(true);
+    RawSpectrum = ComputeFourierSpectrum(record.GetAcceleration(), record.GetDt(), gravity);
     PreviewClick();
 }
 
@@ -244,6 +252,14 @@ void ProcessingForm::PreviewClick() {
                                                    std::get<ProcessingChain>(read), record.GetDt()))
                         : Text("Not processed: " + refusal));
     Preview->PlotRecord(*previewRecord);
+    if (refusal.empty()) {
+        const FourierSpectrum processed = ComputeFourierSpectrum(
+            previewRecord->GetAccelerationSeries(true), record.GetDt(), gravity);
+        Fourier->ShowCurves(RawSpectrum.Frequencies,
+                            {&RawSpectrum.Amplitudes, &processed.Amplitudes});
+    } else {
+        Fourier->ShowCurves(RawSpectrum.Frequencies, {&RawSpectrum.Amplitudes, nullptr});
+    }
 }
 
 void ProcessingForm::ApplyClick() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "measures/FourierSpectrum.h"
 #include "processing/ProcessingTexts.h"
 #include "record/Timeserie.h"
 
@@ -7,6 +8,7 @@
 
 #include <memory>
 
+class FourierChart;
 class Platform;
 class QCheckBox;
 class QLabel;
@@ -19,7 +21,8 @@ class TimeHistoryPlots;
 // "Processing": the processing chain of one record - mean removal, polynomial
 // detrend, cosine taper, Butterworth filter, each switched on or off - with a
 // preview of the record before (coloured lines) and after (grey lines)
-// processing. "Preview" redraws it for the chain in the fields; "Apply"
+// processing, and of their Fourier amplitudes on log-log axes (before
+// coloured, after grey). "Preview" redraws it for the chain in the fields; "Apply"
 // processes the record (its corrected series become the processed ones) and
 // closes the window; "Cancel" closes it leaving the record as it was. Opens
 // with the record's chain when it is processed, else with the defaults, and
@@ -51,6 +54,7 @@ public:
     QPushButton* btnApply;
     QPushButton* btnCancel;
     TimeHistoryPlots* Preview; // before and after
+    FourierChart* Fourier;     // the Fourier amplitude before (curve 0) and after (curve 1)
 
 public slots:
     void PreviewClick();
@@ -67,5 +71,6 @@ private:
     Platform& platform;
     char decimalSeparator;
     std::unique_ptr<TimeHistory>
-        previewRecord; // a copy of the record, processed into its corrected series
+        previewRecord;           // a copy of the record, processed into its corrected series
+    FourierSpectrum RawSpectrum; // of the record's own acceleration
 };

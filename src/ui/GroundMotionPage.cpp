@@ -4,6 +4,7 @@
 #include "app/Platform.h"
 #include "text/NumberText.h"
 #include "ui/ChartAxes.h"
+#include "ui/FourierChart.h"
 #include "ui/StringGrid.h"
 
 #include <QChart>
@@ -17,7 +18,6 @@
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QListWidget>
-#include <QLogValueAxis>
 #include <QPen>
 #include <QPushButton>
 #include <QScatterSeries>
@@ -146,29 +146,9 @@ GroundMotionPage::GroundMotionPage(Platform& platform, SpectraEngine& engine,
     UseDecimalSeparator(*husid, separator);
     charts->addWidget(chtHusid, 1);
 
-    chtFourier = NewChartView(QStringLiteral("Fourier Amplitude Spectrum"), "chtFourier", this);
-    QChart* fourier = chtFourier->chart();
-    RawSeries = new QLineSeries(fourier);
-    RawSeries->setName(QStringLiteral("Fourier Amplitude"));
-    RawSeries->setPen(QPen(QColor(170, 170, 170), 1));
-    SmoothedSeries = new QLineSeries(fourier);
-    SmoothedSeries->setName(QStringLiteral("Smoothed (Konno-Ohmachi)"));
-    SmoothedSeries->setPen(QPen(QColor(0, 70, 200), 2));
-    fourier->addSeries(RawSeries);
-    fourier->addSeries(SmoothedSeries);
-    FourierFrequency = new QLogValueAxis(fourier);
-    FourierFrequency->setTitleText(QStringLiteral("Frequency (Hz)"));
-    FourierFrequency->setLabelFormat(QStringLiteral("%.3g"));
-    FourierFrequency->setMinorTickCount(8);
-    FourierAmplitude = new QLogValueAxis(fourier);
-    FourierAmplitude->setTitleText(QStringLiteral("cm/sec"));
-    FourierAmplitude->setLabelFormat(QStringLiteral("%.3g"));
-    fourier->addAxis(FourierFrequency, Qt::AlignBottom);
-    fourier->addAxis(FourierAmplitude, Qt::AlignLeft);
-    for (QLineSeries* series : {RawSeries, SmoothedSeries}) {
-        series->attachAxis(FourierFrequency);
-        series->attachAxis(FourierAmplitude);
-    }
+    chtFourier = new FourierChart(QStringLiteral("Fourier Amplitude Spectrum"), "chtFourier", this);
+    chtFourier->AddCurve(QStringLiteral("Fourier Amplitude"), QPen(QColor(170, 170, 170), 1));
+    chtFourier->AddCurve(QStringLiteral("Smoothed (Konno-Ohmachi)"), QPen(QColor(0, 70, 200), 2));
     charts->addWidget(chtFourier, 1);
     layout->addLayout(charts, 1);
 
@@ -282,11 +262,8 @@ void GroundMotionPage::ClearResults() {
     lblGMNotes->clear();
     HusidSeries->clear();
     CrossingSeries->clear();
-    RawSeries->clear();
-    SmoothedSeries->clear();
+    chtFourier->ClearCurves();
     HusidTime->setRange(0, 1);
-    FourierFrequency->setRange(0.1, 100);
-    FourierAmplitude->setRange(0.01, 100);
 }
 
 void GroundMotionPage::ShowAnalysis() {
@@ -340,35 +317,6 @@ void GroundMotionPage::ShowHusid() {
 }
 
 void GroundMotionPage::ShowFourier() {
-    // Only positive amplitudes have a place on a log axis.
     const FourierSpectrum& spectrum = Analysis_.Spectrum;
-    const std::size_t bins = spectrum.Frequencies.size();
-    if (bins > 0) {
-        QList<QPointF> raw;
-        QList<QPointF> smoothed;
-        double low = 0;
-        double high = 0;
-        const std::size_t stride = DrawStride(bins);
-        for (std::size_t k = 0; k < bins; k += stride) {
-            const double f = spectrum.Frequencies[k];
-            for (const auto& [value, points] :
-                 {std::pair<double, QList<QPointF>*>{spectrum.Amplitudes[k], &raw},
-                  {k < spectrum.Smoothed.size() ? spectrum.Smoothed[k] : 0.0, &smoothed}}) {
-                if (value > 0) {
-                    points->append(QPointF(f, value));
-                    low = low > 0 ? std::min(low, value) : value;
-                    high = std::max(high, value);
-                }
-            }
-        }
-        RawSeries->replace(raw);
-        SmoothedSeries->replace(smoothed);
-        if (high > 0) {
-            FourierFrequency->setRange(
-                std::pow(10, std::floor(std::log10(spectrum.Frequencies.front()))),
-                std::pow(10, std::ceil(std::log10(spectrum.Frequencies.back()))));
-            FourierAmplitude->setRange(std::pow(10, std::floor(std::log10(low))),
-                                       std::pow(10, std::ceil(std::log10(high))));
-        }
-    }
+    chtFourier->ShowCurves(spectrum.Frequencies, {&spectrum.Amplitudes, &spectrum.Smoothed});
 }

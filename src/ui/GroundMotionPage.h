@@ -4,6 +4,7 @@
 #include "record/Timeserie.h"
 #include "spectra/AnalysisSettings.h"
 #include "spectra/SpectraEngine.h"
+#include "ui/FourierChart.h"
 
 #include <QWidget>
 
@@ -18,7 +19,6 @@ class QLabel;
 class QLineEdit;
 class QLineSeries;
 class QListWidget;
-class QLogValueAxis;
 class QPushButton;
 class QScatterSeries;
 class QValueAxis;
@@ -88,9 +88,5 @@ private:
     QScatterSeries* CrossingSeries = nullptr;
     QValueAxis* HusidTime = nullptr;
     QValueAxis* HusidFraction = nullptr;
-    QChartView* chtFourier = nullptr;
-    QLineSeries* RawSeries = nullptr;
-    QLineSeries* SmoothedSeries = nullptr;
-    QLogValueAxis* FourierFrequency = nullptr;
-    QLogValueAxis* FourierAmplitude = nullptr;
+    FourierChart* chtFourier = nullptr;
 };

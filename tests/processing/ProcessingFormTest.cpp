@@ -3,9 +3,12 @@
 #include "processing/ProcessingForm.h"
 #include "app/Unit1.h"
 #include "export/ReportHeader.h"
+#include "measures/FourierSpectrum.h"
 #include "support/FakePlatform.h"
+#include "ui/FourierChart.h"
 #include "ui/TimeHistoryPlots.h"
 
+#include <QChart>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -109,6 +112,71 @@ TEST_F(Processing, OpensWithTheDefaultsAndPreviewsWithoutTouchingTheRecord) {
     });
     EXPECT_FALSE(record->IsCorrected());
     EXPECT_TRUE(platform.Texts("Warning").empty());
+}
+
+// The points of curve `index` of the preview's Fourier chart.
+QList<QPointF> FourierPoints(const ProcessingForm& form, int index) {
+    const QList<QAbstractSeries*> series = form.Fourier->chart()->series();
+    return static_cast<QXYSeries*>(series.at(index))->points();
+}
+
+// The points a log-log chart shows of a spectrum: its positive amplitudes.
+QList<QPointF> PositivePoints(const FourierSpectrum& spectrum) {
+    QList<QPointF> points;
+    for (std::size_t k = 0; k < spectrum.Frequencies.size(); ++k) {
+        if (spectrum.Amplitudes[k] > 0) {
+            points.append(QPointF(spectrum.Frequencies[k], spectrum.Amplitudes[k]));
+        }
+    }
+    return points;
+}
+
+// The mean of the amplitudes at frequencies in low .. high Hz.
+double MeanAmplitude(const QList<QPointF>& points, double low, double high) {
+    double sum = 0;
+    int count = 0;
+    for (const QPointF& point : points) {
+        if (point.x() >= low && point.x() <= high) {
+            sum += point.y();
+            ++count;
+        }
+    }
+    return count > 0 ? sum / count : 0.0;
+}
+
+TEST_F(Processing, PreviewShowsTheFourierAmplitudeBeforeAndAfter) {
+    QList<QPointF> before;
+    QList<QPointF> after;
+    OpenProcessing([&](ProcessingForm& form) {
+        ASSERT_EQ(form.Fourier->chart()->series().size(), 2);
+        // A refused chain shows the record's own amplitude only.
+        form.edtHighCut->setText("60");
+        form.btnPreview->click();
+        EXPECT_FALSE(FourierPoints(form, 0).isEmpty());
+        EXPECT_TRUE(FourierPoints(form, 1).isEmpty());
+        form.edtHighCut->setText("25");
+        form.btnPreview->click();
+        before = FourierPoints(form, 0);
+        after = FourierPoints(form, 1);
+        form.btnApply->click();
+    });
+    ASSERT_TRUE(record->IsCorrected());
+    const double gravity = window.workspace().AnalysisSettings.Gravity;
+    const FourierSpectrum raw =
+        ComputeFourierSpectrum(record->GetAcceleration(), record->GetDt(), gravity);
+    const FourierSpectrum processed =
+        ComputeFourierSpectrum(record->GetAccelerationSeries(true), record->GetDt(), gravity);
+    ASSERT_EQ(raw.Frequencies.size(), 2048u); // 3000 samples padded to 4096: every bin drawn
+    EXPECT_EQ(before, PositivePoints(raw));
+    EXPECT_EQ(after, PositivePoints(processed));
+
+    // The band-pass 0.1-25 Hz: near 9 rad/s (1.4 Hz) the motion passes; far
+    // below 0.1 Hz (the 5 gal offset) and far above 25 Hz it is cut down. Above
+    // 30 Hz what is left (about 1.5 % of the raw) is the step of about 0.1 gal
+    // at the record's ends where the pads are cut off, not the stop band.
+    EXPECT_NEAR(MeanAmplitude(after, 1.2, 1.7) / MeanAmplitude(before, 1.2, 1.7), 1.0, 0.05);
+    EXPECT_LT(MeanAmplitude(after, 0.02, 0.05), 0.01 * MeanAmplitude(before, 0.02, 0.05));
+    EXPECT_LT(MeanAmplitude(after, 40, 50), 0.05 * MeanAmplitude(before, 40, 50));
 }
 
 TEST_F(Processing, ApplyMakesTheProcessedSeriesTheCorrectionUntilNoneRemovesIt) {
