@@ -164,7 +164,7 @@ private:
     // dialog, whose "Cancel" requests cancelling from `progress`.
     void RunAnalysisJob(const QString& label, std::uint64_t work, SpectraProgress& progress,
                         const std::function<void()>& job);
-    // The folder dialog of both reports; nullopt when cancelled.
+    // The folder dialog of every export; nullopt when cancelled.
     std::optional<std::string> ChooseExportFolder();
     // Today's date for the reports' header.
     ReportDate ExportDate() const;
