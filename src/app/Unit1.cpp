@@ -1,6 +1,7 @@
 #include "app/Unit1.h"
 
 #include "app/BusyCursor.h"
+#include "export/DuctilityReport.h"
 
 #include "export/GroundMotionReport.h"
 #include "export/ReportHeader.h"
@@ -377,6 +378,8 @@ void TForm1::BuildSpectraPage(QWidget* page) {
     connect(btn11, &QPushButton::clicked, this, [this] { RunCommand([this] { btn11Click(); }); });
     connect(btnExportSpectra, &QPushButton::clicked, this,
             [this] { RunCommand([this] { ExportCheckedSpectra(); }); });
+    connect(Ductility_->ExportButton(), &QPushButton::clicked, this,
+            [this] { RunCommand([this] { ExportCheckedDuctility(); }); });
 
     lst3->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(lst3, &QWidget::customContextMenuRequested, this,
@@ -858,8 +861,7 @@ void TForm1::ExportCheckedSpectra() {
             store.DampingRatios.size(), store.Periods);
         work = std::min(work, std::numeric_limits<std::uint64_t>::max() - more) + more;
     }
-    const QDate today = Platform_.Today();
-    const ReportDate date{today.year(), today.month(), today.day()};
+    const ReportDate date = ExportDate();
     const char separator = Platform_.DecimalSeparator();
     // The reports are written on the worker; what they have to say is shown
     // afterwards, in order.
@@ -888,13 +890,69 @@ void TForm1::ExportCheckedSpectra() {
             ++written;
         }
     });
+    std::optional<QString> stopped;
+    if (cancelled) {
+        stopped = QStringLiteral("Cancelled: %1 of %2 reports were written.")
+                      .arg(written)
+                      .arg(rows->size());
+    }
+    FinishExport(messages, stopped, error);
+}
+
+void TForm1::ExportCheckedDuctility() {
+    const QString limit = QStringLiteral("INFORMATION: Maximum Export Number ( %1 ) was exceeded!")
+                              .arg(Workspace_.MaxExportNumber);
+    const std::optional<std::vector<int>> rows = CheckedForExport(lst3, limit);
+    if (!rows) {
+        return;
+    }
+    const std::optional<DuctilityRequest> request = Ductility_->ReadRequest();
+    if (!request) {
+        return;
+    }
+    const AnalysisSettings& settings = Workspace_.AnalysisSettings;
+    DOUBLEVECTOR ratios{request->DampingRatio};
+    DOUBLEVECTOR periods, frequencies;
+    PrepareSpectraGrid(settings, ratios, periods, frequencies);
+    const std::optional<std::string> folder = ChooseExportFolder();
+    if (!folder) {
+        return;
+    }
+    const ReportDate date = ExportDate();
+    const char separator = Platform_.DecimalSeparator();
+    std::vector<std::string> messages;
+    std::optional<std::string> error;
+    {
+        const BusyCursor busy;
+        for (int row : *rows) {
+            DuctilityExportResult result = ExportDuctilityReport(
+                *Workspace_.Records[static_cast<std::size_t>(row)], settings, *request, periods,
+                Workspace_.SoftwareEdition, date, *folder, *ReportFiles_, separator);
+            for (std::string& message : result.Messages) {
+                messages.push_back(std::move(message));
+            }
+            if (result.Error) {
+                error = std::move(result.Error);
+                break;
+            }
+        }
+    }
+    FinishExport(messages, std::nullopt, error);
+}
+
+ReportDate TForm1::ExportDate() const {
+    const QDate today = Platform_.Today();
+    return ReportDate{today.year(), today.month(), today.day()};
+}
+
+void TForm1::FinishExport(const std::vector<std::string>& messages,
+                          const std::optional<QString>& stopped,
+                          const std::optional<std::string>& error) {
     for (const std::string& message : messages) {
         Platform_.Message(QString::fromStdString(message));
     }
-    if (cancelled) {
-        Platform_.Information(QStringLiteral("Cancelled: %1 of %2 reports were written.")
-                                  .arg(written)
-                                  .arg(rows->size()));
+    if (stopped) {
+        Platform_.Information(*stopped);
         return;
     }
     if (error) {

@@ -119,6 +119,9 @@ public:
     // "Export" of the "Ground Motion Parameters" page: <base>_GM.csv and
     // <base>_FAS.csv of its checked records.
     void ExportCheckedGroundMotion();
+    // "Export Checked" of the "Constant Ductility" tab: <base>_CD.csv of lst3's
+    // checked records with the tab's ductilities, ratio and damping.
+    void ExportCheckedDuctility();
     // The files the exports write through: the operating system's, unless a
     // test stands in one that fails.
     void SetReportFileSystem(ReportFileSystem& fileSystem) { ReportFiles_ = &fileSystem; }
@@ -161,8 +164,16 @@ private:
     // dialog, whose "Cancel" requests cancelling from `progress`.
     void RunAnalysisJob(const QString& label, std::uint64_t work, SpectraProgress& progress,
                         const std::function<void()>& job);
-    // The folder dialog of both reports; nullopt when cancelled.
+    // The folder dialog of every export; nullopt when cancelled.
     std::optional<std::string> ChooseExportFolder();
+    // Today's date for the reports' header.
+    ReportDate ExportDate() const;
+    // The end of an export of checked records: the reports' messages in order,
+    // then `stopped` (a cancellation) or `error` (the failure that stopped it)
+    // or "Done!".
+    void FinishExport(const std::vector<std::string>& messages,
+                      const std::optional<QString>& stopped,
+                      const std::optional<std::string>& error);
     // Checked rows of a list, or nullopt after the user was told why not.
     std::optional<std::vector<int>> CheckedForExport(QListWidget* list,
                                                      const QString& limitMessage);

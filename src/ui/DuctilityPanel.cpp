@@ -89,14 +89,17 @@ DuctilityPanel::DuctilityPanel(Platform& platform, RecordSource record, Settings
     computeButton = new QPushButton(QStringLiteral("Compute"), inputs);
     computeButton->setObjectName(QStringLiteral("btnDuctility"));
     grid->addWidget(computeButton, 0, 9);
-    grid->addWidget(new QLabel(QStringLiteral("Y-Axis"), inputs), 0, 10);
+    exportButton = new QPushButton(QStringLiteral("Export Checked"), inputs);
+    exportButton->setObjectName(QStringLiteral("btnDuctilityExport"));
+    grid->addWidget(exportButton, 0, 10);
+    grid->addWidget(new QLabel(QStringLiteral("Y-Axis"), inputs), 0, 11);
     outputList = new QComboBox(inputs);
     outputList->setObjectName(QStringLiteral("cbbDuctilityY"));
     for (const char* name : OutputNames) {
         outputList->addItem(QString::fromLatin1(name));
     }
-    grid->addWidget(outputList, 0, 11);
-    grid->setColumnStretch(12, 1);
+    grid->addWidget(outputList, 0, 12);
+    grid->setColumnStretch(13, 1);
     layout->addWidget(inputs);
 
     auto* splitter = new QSplitter(Qt::Vertical, this);
@@ -153,32 +156,12 @@ void DuctilityPanel::Compute() {
         platform.Information(QStringLiteral("Check the Time History Record first!"));
         return;
     }
+    const std::optional<DuctilityRequest> request = ReadRequest();
+    if (!request) {
+        return;
+    }
     const char separator = platform.DecimalSeparator();
-    DuctilityRequest request;
-    std::vector<std::string> texts;
-    for (QLineEdit* field : ductilityFields) {
-        texts.push_back(field->text().trimmed().toStdString());
-    }
-    if (std::optional<std::string> failure =
-            ReadDuctilities(texts, request.Ductilities, separator)) {
-        platform.Warning(Text(*failure));
-        ductilityFields[0]->setFocus();
-        return;
-    }
-    DOUBLEVECTOR ratios;
-    if (std::optional<DampingFailure> failure = ReadDampingRatios(
-            ratios, {dampingField->text().trimmed().toStdString()}, 1, separator)) {
-        platform.Warning(Text(failure->Message));
-        dampingField->setFocus();
-        return;
-    }
-    request.DampingRatio = ratios[0];
-    if (std::optional<std::string> failure = ReadPostYieldRatio(
-            postYieldField->text().trimmed().toStdString(), request.PostYieldRatio, separator)) {
-        platform.Warning(Text(*failure));
-        postYieldField->setFocus();
-        return;
-    }
+    DOUBLEVECTOR ratios{request->DampingRatio};
     const AnalysisSettings settings = settingsSource();
     DOUBLEVECTOR periods, frequencies;
     PrepareSpectraGrid(settings, ratios, periods, frequencies);
@@ -186,7 +169,7 @@ void DuctilityPanel::Compute() {
     DuctilityOutcome outcome;
     try {
         const BusyCursor busy;
-        outcome = ComputeConstantDuctilitySpectra(*record, settings, request, periods, computed,
+        outcome = ComputeConstantDuctilitySpectra(*record, settings, *request, periods, computed,
                                                   separator);
     } catch (const std::bad_alloc&) {
         platform.Warning(
@@ -203,6 +186,36 @@ void DuctilityPanel::Compute() {
     }
     Draw();
     FillTable();
+}
+
+std::optional<DuctilityRequest> DuctilityPanel::ReadRequest() {
+    const char separator = platform.DecimalSeparator();
+    DuctilityRequest request;
+    std::vector<std::string> texts;
+    for (QLineEdit* field : ductilityFields) {
+        texts.push_back(field->text().trimmed().toStdString());
+    }
+    if (std::optional<std::string> failure =
+            ReadDuctilities(texts, request.Ductilities, separator)) {
+        platform.Warning(Text(*failure));
+        ductilityFields[0]->setFocus();
+        return std::nullopt;
+    }
+    DOUBLEVECTOR ratios;
+    if (std::optional<DampingFailure> failure = ReadDampingRatios(
+            ratios, {dampingField->text().trimmed().toStdString()}, 1, separator)) {
+        platform.Warning(Text(failure->Message));
+        dampingField->setFocus();
+        return std::nullopt;
+    }
+    request.DampingRatio = ratios[0];
+    if (std::optional<std::string> failure = ReadPostYieldRatio(
+            postYieldField->text().trimmed().toStdString(), request.PostYieldRatio, separator)) {
+        platform.Warning(Text(*failure));
+        postYieldField->setFocus();
+        return std::nullopt;
+    }
+    return request;
 }
 
 void DuctilityPanel::Draw() {

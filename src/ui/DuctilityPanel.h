@@ -8,6 +8,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 
 class Platform;
 class QChartView;
@@ -20,10 +21,10 @@ class StringGrid;
 
 // The "Constant Ductility" tab of the spectra page: its own target ductilities
 // (four fields, empty ones unused), damping and post-yield stiffness ratio, the
-// "Compute" button, a chart of one of the five outputs against the period (one
-// curve per ductility and the elastic curve) and a table with the columns of
-// the <base>_CD.csv report. Computes on the record the page has chosen with the
-// current analysis settings; holds no arithmetic of its own.
+// "Compute" and "Export Checked" buttons, a chart of one of the five outputs against the period
+// (one curve per ductility and the elastic curve) and a table with the columns of the <base>_CD.csv
+// report. Computes on the record the page has chosen with the current analysis settings; holds no
+// arithmetic of its own.
 class DuctilityPanel : public QWidget {
     Q_OBJECT
 public:
@@ -44,6 +45,10 @@ public:
     // result stays shown.
     void Compute();
 
+    // The tab's ductilities, damping and post-yield stiffness ratio as a
+    // request; a refused field is a warning, focused, and no request.
+    std::optional<DuctilityRequest> ReadRequest();
+
     // Redraws the chart for the output chosen in the Y list.
     void Draw();
 
@@ -53,6 +58,9 @@ public:
     QLineEdit* DampingField() const { return dampingField; }
     QLineEdit* PostYieldField() const { return postYieldField; }
     QPushButton* ComputeButton() const { return computeButton; }
+    // "Export Checked": the window writes <base>_CD.csv of the spectra page's
+    // checked records with this tab's request.
+    QPushButton* ExportButton() const { return exportButton; }
     QComboBox* OutputList() const { return outputList; }
     QChartView* ChartView() const { return chartView; }
     QLineSeries* Series(int index) const { return series[static_cast<size_t>(index)]; }
@@ -69,6 +77,7 @@ private:
     QLineEdit* dampingField;
     QLineEdit* postYieldField;
     QPushButton* computeButton;
+    QPushButton* exportButton;
     QComboBox* outputList;
     QChartView* chartView;
     QValueAxis* axisX;

@@ -1,11 +1,14 @@
 // The main window's commands, run headless through the fake desktop.
 #include "app/BusyCursor.h"
 #include "app/Unit1.h"
+#include "export/DuctilityReport.h"
 #include "info/HoverLabel.h"
 #include "info/Links.h"
 #include "spectra/CircularFrequency.h"
+#include "spectra/DampingAndPeriods.h"
 #include "support/FakePlatform.h"
 #include "text/NumberText.h"
+#include "ui/DuctilityPanel.h"
 #include "ui/SpectraChart.h"
 #include "ui/StringGrid.h"
 #include "ui/TimeHistoryPlots.h"
@@ -555,6 +558,96 @@ TEST_F(Commands, SpectraExportRebuildsTheListsButLeavesCurvesChartAndTables) {
     EXPECT_EQ(window.Grids()[0]->RowCount(), 302);
     // A redraw from the inconsistent store stays inside every list.
     window.Chart()->XAxisList()->setCurrentIndex(2);
+}
+
+std::string Bytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST_F(Commands, ConstantDuctilityExportWritesTheCoreReportOfEveryCheckedRecord) {
+    Import({"A.txt", "B.txt", "C.txt"}, 150);
+    AnalysisSettings& settings = window.workspace().AnalysisSettings;
+    settings.MaxPeriod = 1;
+    DuctilityPanel* tab = window.Ductility();
+    tab->DuctilityField(0)->setText("3");
+    tab->DuctilityField(1)->setText("1.5");
+    tab->DuctilityField(2)->clear();
+    tab->DampingField()->setText("10");
+    tab->PostYieldField()->setText("0.1");
+    Check("lst3", {0, 2});
+    const fs::path out = folder / "cd";
+    fs::create_directories(out);
+    platform.folderAnswers.push_back(QString::fromStdString(out.string()));
+    tab->ExportButton()->click();
+    EXPECT_EQ(platform.Texts("Information"), (std::vector<QString>{"Done!"}));
+    EXPECT_TRUE(platform.Texts("Warning").empty());
+    EXPECT_FALSE(fs::exists(out / "B_CD.csv"));
+
+    // The same report the core builds for the tab's request (its ductilities
+    // read in rising order, as "Compute" reads them) and the current settings,
+    // on the fake platform's date.
+    DuctilityRequest request;
+    request.Ductilities = {1.5, 3};
+    request.DampingRatio = 0.1;
+    request.PostYieldRatio = 0.1;
+    DOUBLEVECTOR ratios{0.1}, periods, frequencies;
+    PrepareSpectraGrid(settings, ratios, periods, frequencies);
+    ASSERT_EQ(periods.size(), 50u);
+    for (int row : {0, 2}) {
+        const TimeHistory& record = *window.workspace().Records[static_cast<std::size_t>(row)];
+        const DuctilityReportResult expected =
+            BuildDuctilityReport(record, settings, request, periods,
+                                 window.workspace().SoftwareEdition, ReportDate{2026, 12, 10});
+        ASSERT_FALSE(expected.Refusal);
+        const std::string written = Bytes(out / DuctilityReportFileName(record.GetName()));
+        EXPECT_EQ(written, expected.Lines.Text()) << record.GetName();
+        EXPECT_NE(written.find("Period[sec],Acc.Duct.=1.5,"), std::string::npos);
+    }
+    // The tab's own result is not touched by an export.
+    EXPECT_TRUE(tab->Spectra().Periods.empty());
+}
+
+TEST_F(Commands, ConstantDuctilityExportRefusesAndWritesNothing) {
+    struct Case {
+        const char* name;
+        bool check;                    // lst3's first record checked
+        QString ductility;             // the tab's first ductility field
+        std::optional<QString> answer; // the folder dialog's answer (nullopt: cancel)
+        std::vector<QString> information;
+        std::vector<QString> warnings; // a prefix of each, "" for none
+        std::size_t folderDialogs;
+    };
+    const fs::path out = folder / "cd";
+    const QString outText = QString::fromStdString(out.string());
+    const QString missing = QString::fromStdString((folder / "missing").string());
+    const std::vector<Case> cases = {
+        {"nothing checked", false, "2", outText, {"Check the Time History Record first!"}, {}, 0},
+        {"folder dialog cancelled", true, "2", std::nullopt, {}, {}, 1},
+        {"bad ductility", true, "1", outText, {}, {"Ductility must be greater than 1!"}, 0},
+        {"folder not writable", true, "2", missing, {}, {"A_CD.csv"}, 1},
+    };
+    Import({"A.txt"}, 100);
+    window.workspace().AnalysisSettings.MaxPeriod = 0.5;
+    fs::create_directories(out);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        List("lst3")->item(0)->setCheckState(c.check ? Qt::Checked : Qt::Unchecked);
+        window.Ductility()->DuctilityField(0)->setText(c.ductility);
+        platform.calls.clear();
+        platform.folderAnswers.clear();
+        platform.folderAnswers.push_back(c.answer);
+        window.Ductility()->ExportButton()->click();
+        EXPECT_EQ(platform.Texts("Information"), c.information);
+        const std::vector<QString> warnings = platform.Texts("Warning");
+        ASSERT_EQ(warnings.size(), c.warnings.size());
+        for (std::size_t i = 0; i < warnings.size(); ++i) {
+            EXPECT_NE(warnings[i].indexOf(c.warnings[i]), -1) << warnings[i].toStdString();
+        }
+        EXPECT_EQ(platform.Texts("ChooseFolder").size(), c.folderDialogs);
+        EXPECT_TRUE(fs::is_empty(out));
+        EXPECT_FALSE(fs::exists(folder / "missing"));
+    }
 }
 
 // ---- viewer, menus, dialogs and links ----
