@@ -279,6 +279,82 @@ std::optional<CliUsageError> ReadMeasureOptions(const OptionValues& values, CliJ
     return std::nullopt;
 }
 
+// The damping fields, read as the spectra page reads them (1 to 9 values; one
+// for cd), and the period grid with them, for the subcommands that analyse
+// oscillators of chosen dampings.
+std::optional<CliUsageError> ReadDampingOptions(const OptionValues& values, CliJob& job) {
+    const CliReport report = job.Command->Report;
+    const bool ductility = report == CliReport::Ductility;
+    if (!ductility && report != CliReport::Spectra && report != CliReport::RotD) {
+        return std::nullopt;
+    }
+    const std::string* given = Value(values, "--damping");
+    const std::vector<std::string> dampingTexts =
+        SplitAtCommas(given != nullptr ? *given : std::string("5"));
+    if (ductility && dampingTexts.size() != 1) {
+        return CliUsageError{"--damping takes one value for cd, not " +
+                             std::to_string(dampingTexts.size())};
+    }
+    if (dampingTexts.size() > 9) {
+        return CliUsageError{"--damping takes 1 to 9 values, not " +
+                             std::to_string(dampingTexts.size())};
+    }
+    if (std::optional<DampingFailure> failure = ReadDampingRatios(
+            job.DampingRatios, dampingTexts, static_cast<int>(dampingTexts.size()), '.')) {
+        return CliUsageError{failure->Message};
+    }
+    DOUBLEVECTOR frequencies;
+    PrepareSpectraGrid(job.Settings, job.DampingRatios, job.Periods, frequencies);
+    if (std::optional<std::string> refusal = CheckSpectraInputs(job.Settings, job.DampingRatios)) {
+        return CliUsageError{*refusal};
+    }
+    return std::nullopt;
+}
+
+// cd's ductility values and post-yield stiffness ratio.
+std::optional<CliUsageError> ReadDuctilityOptions(const OptionValues& values, CliJob& job) {
+    if (job.Command->Report != CliReport::Ductility) {
+        return std::nullopt;
+    }
+    const std::string* ductility = Value(values, "--ductility");
+    if (std::optional<std::string> failure = ReadDuctilities(
+            SplitAtCommas(ductility != nullptr ? *ductility : "2,4,6"), job.Ductilities, '.')) {
+        return CliUsageError{*failure};
+    }
+    if (const std::string* ratio = Value(values, "--post-yield-ratio")) {
+        if (std::optional<std::string> failure =
+                ReadPostYieldRatio(*ratio, job.PostYieldRatio, '.')) {
+            return CliUsageError{*failure};
+        }
+    }
+    return std::nullopt;
+}
+
+// How the run goes: --threads, --max-work, --out.
+std::optional<CliUsageError> ReadRunOptions(const OptionValues& values, CliJob& job) {
+    if (const std::string* given = Value(values, "--threads")) {
+        const std::optional<int> threads = ParseCount(*given, 1, 256);
+        if (!threads) {
+            return CliUsageError{"--threads takes a whole number from 1 to 256, not \"" + *given +
+                                 "\""};
+        }
+        job.Threads = static_cast<unsigned>(*threads);
+    }
+    if (const std::string* given = Value(values, "--max-work")) {
+        const std::optional<std::uint64_t> limit = ParseWholeNumber(*given);
+        if (!limit) {
+            return CliUsageError{"--max-work takes a whole number of sub-steps (0 = no limit), "
+                                 "not \"" +
+                                 *given + "\""};
+        }
+        job.MaxWork = *limit;
+    }
+    if (const std::string* given = Value(values, "--out")) {
+        job.Folder = *given;
+    }
+    return std::nullopt;
+}
+
 std::optional<CliUsageError> ReadProcessingOptions(const OptionValues& values, CliJob& job) {
     if (const std::string* given = Value(values, "--baseline")) {
         if (*given == "none") {
@@ -326,80 +402,16 @@ std::optional<CliUsageError> ReadProcessingOptions(const OptionValues& values, C
     job.Settings = std::get<AnalysisSettings>(updated);
     job.Import.Options.Gravity = job.Settings.Gravity;
 
-    if (job.Command->Report == CliReport::Spectra || job.Command->Report == CliReport::RotD) {
-        // The damping fields, read as the spectra page reads them.
-        const std::string* given = Value(values, "--damping");
-        const std::vector<std::string> dampingTexts =
-            SplitAtCommas(given != nullptr ? *given : std::string("5"));
-        if (dampingTexts.size() > 9) {
-            return CliUsageError{"--damping takes 1 to 9 values, not " +
-                                 std::to_string(dampingTexts.size())};
-        }
-        if (std::optional<DampingFailure> failure = ReadDampingRatios(
-                job.DampingRatios, dampingTexts, static_cast<int>(dampingTexts.size()), '.')) {
-            return CliUsageError{failure->Message};
-        }
-        DOUBLEVECTOR frequencies;
-        PrepareSpectraGrid(job.Settings, job.DampingRatios, job.Periods, frequencies);
-        if (std::optional<std::string> refusal =
-                CheckSpectraInputs(job.Settings, job.DampingRatios)) {
-            return CliUsageError{*refusal};
-        }
+    if (std::optional<CliUsageError> error = ReadDampingOptions(values, job)) {
+        return error;
     }
-    if (job.Command->Report == CliReport::Ductility) {
-        const std::string* given = Value(values, "--damping");
-        const std::vector<std::string> dampingTexts =
-            SplitAtCommas(given != nullptr ? *given : std::string("5"));
-        if (dampingTexts.size() != 1) {
-            return CliUsageError{"--damping takes one value for cd, not " +
-                                 std::to_string(dampingTexts.size())};
-        }
-        if (std::optional<DampingFailure> failure =
-                ReadDampingRatios(job.DampingRatios, dampingTexts, 1, '.')) {
-            return CliUsageError{failure->Message};
-        }
-        DOUBLEVECTOR frequencies;
-        PrepareSpectraGrid(job.Settings, job.DampingRatios, job.Periods, frequencies);
-        if (std::optional<std::string> refusal =
-                CheckSpectraInputs(job.Settings, job.DampingRatios)) {
-            return CliUsageError{*refusal};
-        }
-        const std::string* ductility = Value(values, "--ductility");
-        if (std::optional<std::string> failure = ReadDuctilities(
-                SplitAtCommas(ductility != nullptr ? *ductility : "2,4,6"), job.Ductilities, '.')) {
-            return CliUsageError{*failure};
-        }
-        if (const std::string* ratio = Value(values, "--post-yield-ratio")) {
-            if (std::optional<std::string> failure =
-                    ReadPostYieldRatio(*ratio, job.PostYieldRatio, '.')) {
-                return CliUsageError{*failure};
-            }
-        }
+    if (std::optional<CliUsageError> error = ReadDuctilityOptions(values, job)) {
+        return error;
     }
     if (std::optional<CliUsageError> error = ReadMeasureOptions(values, job)) {
         return error;
     }
-    if (const std::string* given = Value(values, "--threads")) {
-        const std::optional<int> threads = ParseCount(*given, 1, 256);
-        if (!threads) {
-            return CliUsageError{"--threads takes a whole number from 1 to 256, not \"" + *given +
-                                 "\""};
-        }
-        job.Threads = static_cast<unsigned>(*threads);
-    }
-    if (const std::string* given = Value(values, "--max-work")) {
-        const std::optional<std::uint64_t> limit = ParseWholeNumber(*given);
-        if (!limit) {
-            return CliUsageError{"--max-work takes a whole number of sub-steps (0 = no limit), "
-                                 "not \"" +
-                                 *given + "\""};
-        }
-        job.MaxWork = *limit;
-    }
-    if (const std::string* given = Value(values, "--out")) {
-        job.Folder = *given;
-    }
-    return std::nullopt;
+    return ReadRunOptions(values, job);
 }
 
 } // namespace
@@ -585,8 +597,10 @@ std::string CliUsageText() {
     return text;
 }
 
-std::variant<CliJob, CliUsageError> ParseCommandLine(const std::vector<std::string>& args) {
-    // "th, rs, gm or fas"
+namespace {
+
+// "th, rs, cd, gm, fas or rotd"
+std::string SubcommandNames() {
     std::string names;
     const std::vector<CliSubcommand>& commands = CliSubcommands();
     for (std::size_t i = 0; i < commands.size(); ++i) {
@@ -595,17 +609,28 @@ std::variant<CliJob, CliUsageError> ParseCommandLine(const std::vector<std::stri
         }
         names += std::string(commands[i].Name);
     }
-    if (args.empty()) {
-        return CliUsageError{"no command given: " + names};
-    }
-    CliJob job;
+    return names;
+}
+
+const CliSubcommand* FindSubcommand(const std::string& name) {
     for (const CliSubcommand& command : CliSubcommands()) {
-        if (command.Name == args[0]) {
-            job.Command = &command;
+        if (command.Name == name) {
+            return &command;
         }
     }
+    return nullptr;
+}
+
+} // namespace
+
+std::variant<CliJob, CliUsageError> ParseCommandLine(const std::vector<std::string>& args) {
+    if (args.empty()) {
+        return CliUsageError{"no command given: " + SubcommandNames()};
+    }
+    CliJob job;
+    job.Command = FindSubcommand(args[0]);
     if (job.Command == nullptr) {
-        return CliUsageError{"unknown command \"" + args[0] + "\": " + names};
+        return CliUsageError{"unknown command \"" + args[0] + "\": " + SubcommandNames()};
     }
 
     OptionValues values;

@@ -155,6 +155,41 @@ std::string ReportFileName(CliReport report, const std::string& recordName) {
     return SpectraReportFileName(recordName);
 }
 
+// The baseline correction or the processing chain the job asks for; false,
+// with the message printed, when the record cannot be corrected.
+bool CorrectRecord(const CliJob& job, TimeHistory& record) {
+    const double gravity = job.Settings.Gravity;
+    if (job.Baseline != BaselineCorrection::None &&
+        ApplyBaselineCorrection(record, gravity, job.Baseline) == BaselineOutcome::Failed) {
+        PrintError("FILE: " + record.GetName() + ", " + BaselineCorrectionFailedText);
+        return false;
+    }
+    if (HasProcessingStep(job.Processing)) {
+        if (std::optional<std::string> refusal = ApplyProcessing(record, gravity, job.Processing)) {
+            PrintError("FILE: " + record.GetName() + ", " + *refusal);
+            return false;
+        }
+    }
+    return true;
+}
+
+// Counts the sub-steps of the record's spectra analysis into `work`; false,
+// with the message printed, when they are more than --max-work allows.
+bool WithinMaxWork(const CliJob& job, const TimeHistory& record, unsigned threads,
+                   std::uint64_t& work) {
+    work =
+        SpectraWork(MakeSpectraInput(record, job.Settings), job.DampingRatios.size(), job.Periods);
+    if (job.MaxWork == 0 || work <= job.MaxWork) {
+        return true;
+    }
+    PrintError("FILE: " + record.GetName() + ", the analysis would take " + std::to_string(work) +
+               " sub-steps (" + ApproximateDuration(work, threads) + " on " +
+               std::to_string(threads) + (threads == 1 ? " thread" : " threads") +
+               "), more than --max-work allows (" + std::to_string(job.MaxWork) + "): --max-work " +
+               std::to_string(work) + " runs it, --max-work 0 sets no limit");
+    return false;
+}
+
 // Corrects and reports one record; true when its report was written without a
 // failure. `written` maps each report file name of this call to the file it
 // came from: a second record with the same report name is refused.
@@ -169,31 +204,12 @@ bool ReportRecord(const CliJob& job, const std::string& path, TimeHistory& recor
         return false;
     }
     std::uint64_t work = 0; // sub-steps of the spectra analysis
-    if (job.Command->Report == CliReport::Spectra) {
-        work = SpectraWork(MakeSpectraInput(record, job.Settings), job.DampingRatios.size(),
-                           job.Periods);
-        if (job.MaxWork != 0 && work > job.MaxWork) {
-            PrintError(
-                "FILE: " + record.GetName() + ", the analysis would take " + std::to_string(work) +
-                " sub-steps (" + ApproximateDuration(work, engine->ThreadCount()) + " on " +
-                std::to_string(engine->ThreadCount()) +
-                (engine->ThreadCount() == 1 ? " thread" : " threads") +
-                "), more than --max-work allows (" + std::to_string(job.MaxWork) +
-                "): --max-work " + std::to_string(work) + " runs it, --max-work 0 sets no limit");
-            return false;
-        }
-    }
-    const double gravity = job.Settings.Gravity;
-    if (job.Baseline != BaselineCorrection::None &&
-        ApplyBaselineCorrection(record, gravity, job.Baseline) == BaselineOutcome::Failed) {
-        PrintError("FILE: " + record.GetName() + ", " + BaselineCorrectionFailedText);
+    if (job.Command->Report == CliReport::Spectra &&
+        !WithinMaxWork(job, record, engine->ThreadCount(), work)) {
         return false;
     }
-    if (HasProcessingStep(job.Processing)) {
-        if (std::optional<std::string> refusal = ApplyProcessing(record, gravity, job.Processing)) {
-            PrintError("FILE: " + record.GetName() + ", " + *refusal);
-            return false;
-        }
+    if (!CorrectRecord(job, record)) {
+        return false;
     }
     const ReportDate date = TodayReportDate();
     bool ok = true;
@@ -295,18 +311,8 @@ std::unique_ptr<TimeHistory> ImportComponent(const CliJob& job, const std::strin
         return nullptr;
     }
     std::unique_ptr<TimeHistory> record = std::move(import.Records.front());
-    if (job.Baseline != BaselineCorrection::None &&
-        ApplyBaselineCorrection(*record, job.Settings.Gravity, job.Baseline) ==
-            BaselineOutcome::Failed) {
-        PrintError("FILE: " + record->GetName() + ", " + BaselineCorrectionFailedText);
+    if (!CorrectRecord(job, *record)) {
         return nullptr;
-    }
-    if (HasProcessingStep(job.Processing)) {
-        if (std::optional<std::string> refusal =
-                ApplyProcessing(*record, job.Settings.Gravity, job.Processing)) {
-            PrintError("FILE: " + record->GetName() + ", " + *refusal);
-            return nullptr;
-        }
     }
     return record;
 }
