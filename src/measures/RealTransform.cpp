@@ -22,12 +22,39 @@ std::mutex& PlannerLock() {
 struct LengthPlans {
     fftw_plan Forward = nullptr;
     fftw_plan Inverse = nullptr;
+
+    void Destroy() {
+        if (Forward != nullptr) {
+            fftw_destroy_plan(Forward);
+        }
+        if (Inverse != nullptr) {
+            fftw_destroy_plan(Inverse);
+        }
+        Forward = nullptr;
+        Inverse = nullptr;
+    }
+};
+
+// The plans of every length used, destroyed when the process ends (with
+// FFTW's own tables), so that nothing of them outlives it unreleased.
+struct PlanCache {
+    std::map<std::size_t, LengthPlans> Plans;
+
+    PlanCache() = default;
+    PlanCache(const PlanCache&) = delete;
+    PlanCache& operator=(const PlanCache&) = delete;
+    ~PlanCache() {
+        for (auto& [length, plans] : Plans) {
+            plans.Destroy();
+        }
+        fftw_cleanup();
+    }
 };
 
 LengthPlans& PlansFor(std::size_t length) {
-    static std::map<std::size_t, LengthPlans> plans;
+    static PlanCache cache;
     const std::lock_guard<std::mutex> guard(PlannerLock());
-    LengthPlans& entry = plans[length];
+    LengthPlans& entry = cache.Plans[length];
     if (entry.Forward == nullptr) {
         auto* data = static_cast<double*>(fftw_malloc(sizeof(double) * length));
         auto* spectrum =
@@ -43,7 +70,7 @@ LengthPlans& PlansFor(std::size_t length) {
         fftw_free(data);
         fftw_free(spectrum);
         if (entry.Forward == nullptr || entry.Inverse == nullptr) {
-            entry = {};
+            entry.Destroy();
             throw std::bad_alloc();
         }
     }
