@@ -7,8 +7,8 @@
 // the dialog's checks, the Free Type layout in range, for "rs" 1 to 9 damping
 // ratios strictly ascending above -1 and below 1 and a strictly ascending
 // period grid from 0 of at most 100001 periods). And the two spellings of an
-// option, "--name=value" and "--name value", give the same job or the same
-// message.
+// option that takes a value, "--name=value" and "--name value", give the same
+// job or the same message.
 #include "FuzzSupport.h"
 
 #include "cli/CommandLine.h"
@@ -120,10 +120,25 @@ bool SameJob(const CliJob& a, const CliJob& b) {
            SameValues(a.DampingRatios, b.DampingRatios) && SameValues(a.Periods, b.Periods);
 }
 
-// The arguments with every option written "--name=value" written "--name
-// value" instead, walking them as the parser does: the argument after a
-// "--name" is its value whatever it looks like, "--" ends the options, and
-// "--=value" stays ("--" alone would end them).
+// The option of the table with this name, or none.
+const CliOption* KnownOption(const std::string& name) {
+    const auto& options = CliOptions();
+    const auto found = std::find_if(options.begin(), options.end(),
+                                    [&](const CliOption& option) { return option.Name == name; });
+    return found == options.end() ? nullptr : &*found;
+}
+
+bool TakesValue(const std::string& name) {
+    const CliOption* option = KnownOption(name);
+    return option != nullptr && !option->Value.empty();
+}
+
+// The arguments with every option that takes a value written "--name=value"
+// written "--name value" instead, walking them as the parser does: the
+// argument after such a "--name" is its value whatever it looks like, a switch
+// takes none ("--causal=x" is refused, "--causal x" names a file x, so a
+// switch keeps its spelling), "--" ends the options, and "--=value" stays
+// ("--" alone would end them).
 std::vector<std::string> SplitAtEquals(const std::vector<std::string>& args) {
     std::vector<std::string> split;
     bool ended = false;
@@ -141,16 +156,17 @@ std::vector<std::string> SplitAtEquals(const std::vector<std::string>& args) {
         const std::size_t equals = arg.find('=');
         if (equals == std::string::npos) {
             split.push_back(arg);
-            if (i + 1 < args.size()) {
+            if (TakesValue(arg) && i + 1 < args.size()) {
                 split.push_back(args[++i]); // its value, as it is
             }
             continue;
         }
-        if (equals == 2) {
+        const std::string name = arg.substr(0, equals);
+        if (equals == 2 || !TakesValue(name)) {
             split.push_back(arg);
             continue;
         }
-        split.push_back(arg.substr(0, equals));
+        split.push_back(name);
         split.push_back(arg.substr(equals + 1));
     }
     return split;
