@@ -102,10 +102,12 @@ DOUBLEVECTOR ReadRealArray(const py::handle& values, const std::string& what) {
 }
 
 // The record of an acceleration array (g), not integrated: its samples go
-// straight from numpy's memory into the record.
+// straight from numpy's memory into the record. `what` names the array in a
+// refusal.
 std::unique_ptr<TimeHistory> ReadAccelerationRecord(const py::handle& values, double dt,
-                                                    std::string name) {
-    const py::array_t<double> array = RealArray(values, "acceleration");
+                                                    std::string name,
+                                                    const std::string& what = "acceleration") {
+    const py::array_t<double> array = RealArray(values, what);
     auto history = std::make_unique<TimeHistory>(std::move(name), dt);
     history->GetAcceleration().reserve(static_cast<std::size_t>(array.size()));
     const double* data = array.data();
@@ -307,23 +309,23 @@ py::array Vector(const DOUBLEVECTOR& values, std::size_t first) {
     return ReadOnly(std::move(array));
 }
 
-py::array Table(const std::vector<DOUBLEVECTOR>& curves, std::size_t first) {
+template <typename Value>
+py::array Table(const std::vector<std::vector<Value>>& curves, std::size_t first) {
     const std::size_t rows = curves.size();
     const std::size_t columns = rows == 0 ? 0 : curves.front().size() - first;
-    py::array_t<double> array({static_cast<py::ssize_t>(rows), static_cast<py::ssize_t>(columns)});
-    double* out = array.mutable_data();
-    for (const DOUBLEVECTOR& curve : curves) {
+    py::array_t<Value> array({static_cast<py::ssize_t>(rows), static_cast<py::ssize_t>(columns)});
+    Value* out = array.mutable_data();
+    for (const std::vector<Value>& curve : curves) {
         out = std::copy(curve.begin() + static_cast<std::ptrdiff_t>(first), curve.end(), out);
     }
     return ReadOnly(std::move(array));
 }
 
-SpectrumResult ResponseSpectrum(const py::object& motion, const std::optional<double>& dt,
-                                const py::object& periodsGiven, const py::object& dampingGiven,
-                                const std::string& method, double maxDtOverT, double beta,
-                                double gamma, double gravity) {
-    // The settings, checked by the "Analysis Settings" dialog's own update.
-    SettingsTexts texts = DefaultSettingsTexts();
+// The analysis settings of a call, checked by the "Analysis Settings" dialog's
+// own update; `texts` brings the period grid (the program's by default).
+AnalysisSettings CheckedSettings(const std::string& method, double maxDtOverT, double beta,
+                                 double gamma, double gravity,
+                                 SettingsTexts texts = DefaultSettingsTexts()) {
     if (method == "exact") {
         texts.Method = SolverMethod::PiecewiseExact;
     } else if (method == "newmark") {
@@ -339,62 +341,95 @@ SpectrumResult ResponseSpectrum(const py::object& motion, const std::optional<do
     if (const SettingsFailure* failure = std::get_if<SettingsFailure>(&updated)) {
         Refuse(failure->Message);
     }
-    const AnalysisSettings settings = std::get<AnalysisSettings>(updated);
+    return std::get<AnalysisSettings>(updated);
+}
 
-    std::optional<Record> made;
-    const Record* record = nullptr;
+// The record a call analyses: the Record given (it brings its own dt), or one
+// made from an acceleration array in g (`what` in a refusal) and dt, named
+// `name`, and integrated with `integrateWith` (cm/s²) when given, as an
+// import does.
+Record MotionRecord(const py::object& motion, const std::optional<double>& dt,
+                    const std::string& what, std::string name,
+                    const std::optional<double>& integrateWith = std::nullopt) {
     if (py::isinstance<Record>(motion)) {
         if (dt) {
             Refuse("dt is given by the record: pass dt only with an acceleration array");
         }
-        record = &motion.cast<const Record&>();
-    } else {
-        if (!dt) {
-            Refuse("dt (s) is needed with an acceleration array");
-        }
-        CheckTimeStep(*dt);
-        // The spectra need no velocity or displacement: not integrated.
-        made = Record{ReadAccelerationRecord(motion, *dt, ""), DefaultGravity};
-        record = &*made;
+        return motion.cast<Record>();
     }
+    if (!dt) {
+        Refuse("dt (s) is needed with an acceleration array");
+    }
+    CheckTimeStep(*dt);
+    std::unique_ptr<TimeHistory> history =
+        ReadAccelerationRecord(motion, *dt, std::move(name), what);
+    if (integrateWith) {
+        return IntegratedRecord(std::move(history), *integrateWith);
+    }
+    return Record{std::move(history), DefaultGravity};
+}
 
+// Damping ratios: one or a sequence, each less than 1.
+DOUBLEVECTOR DampingRatios(const py::object& given) {
     DOUBLEVECTOR ratios =
-        ReadRealArray(py::module_::import("numpy").attr("atleast_1d")(dampingGiven), "damping");
+        ReadRealArray(py::module_::import("numpy").attr("atleast_1d")(given), "damping");
     for (const double ratio : ratios) {
         if (ratio >= 1.0) {
             Refuse("Damping Ratio must be less than 1!");
         }
     }
+    return ratios;
+}
 
-    DOUBLEVECTOR periods;
-    std::size_t first = 0; // the first grid entry returned
-    if (periodsGiven.is_none()) {
+// The periods of an analysis into `periods` (entry 0 = period 0) with the
+// damping ratios sorted and deduplicated: the grid of `settings` when none
+// are given, else period 0 and those given. Returns the index of the first
+// period the result shows (1 when a period 0 was added).
+std::size_t AnalysisPeriods(const py::object& given, const AnalysisSettings& settings,
+                            DOUBLEVECTOR& ratios, DOUBLEVECTOR& periods) {
+    periods.clear();
+    if (given.is_none()) {
         DOUBLEVECTOR frequencies;
         PrepareSpectraGrid(settings, ratios, periods, frequencies);
-    } else {
-        SortAndDeduplicate(ratios);
-        const DOUBLEVECTOR given = ReadRealArray(periodsGiven, "periods");
-        // Entry 0 of the analysis is period 0: the one given, or one added
-        // and left out of the result.
-        if (given.front() != 0.0) {
-            periods.push_back(0.0);
-            first = 1;
-        }
-        periods.insert(periods.end(), given.begin(), given.end());
-        for (std::size_t i = 1; i < periods.size(); ++i) {
-            if (!(periods[i] > 0)) {
-                Refuse("periods must be greater than zero (only the first may be 0), not " +
-                       ExactText(periods[i]) + " at index " + std::to_string(i - first));
-            }
+        return 0;
+    }
+    SortAndDeduplicate(ratios);
+    const DOUBLEVECTOR values = ReadRealArray(given, "periods");
+    // Entry 0 of the analysis is period 0: the one given, or one added and
+    // left out of the result.
+    std::size_t first = 0;
+    if (values.front() != 0.0) {
+        periods.push_back(0.0);
+        first = 1;
+    }
+    periods.insert(periods.end(), values.begin(), values.end());
+    for (std::size_t i = 1; i < periods.size(); ++i) {
+        if (!(periods[i] > 0)) {
+            Refuse("periods must be greater than zero (only the first may be 0), not " +
+                   ExactText(periods[i]) + " at index " + std::to_string(i - first));
         }
     }
+    return first;
+}
+
+SpectrumResult ResponseSpectrum(const py::object& motion, const std::optional<double>& dt,
+                                const py::object& periodsGiven, const py::object& dampingGiven,
+                                const std::string& method, double maxDtOverT, double beta,
+                                double gamma, double gravity) {
+    const AnalysisSettings settings = CheckedSettings(method, maxDtOverT, beta, gamma, gravity);
+    // The spectra need no velocity or displacement: an array is not integrated.
+    const Record record = MotionRecord(motion, dt, "acceleration", "");
+    DOUBLEVECTOR ratios = DampingRatios(dampingGiven);
+    DOUBLEVECTOR periods;
+    const std::size_t first = AnalysisPeriods(periodsGiven, settings, ratios, periods);
 
     SpectraCurves curves;
     SpectraOutcome outcome;
+    SpectraEngine& engine = SharedEngine();
     {
         const py::gil_scoped_release release;
-        outcome = ComputeSpectraCurves(SharedEngine(), *record->History, settings, ratios, periods,
-                                       curves, '.');
+        outcome =
+            ComputeSpectraCurves(engine, *record.History, settings, ratios, periods, curves, '.');
     }
     if (outcome.Refusal) {
         Refuse(*outcome.Refusal);
