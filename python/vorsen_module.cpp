@@ -7,6 +7,9 @@
 #include "import/FreeFormatReader.h"
 #include "import/RecordFormat.h"
 #include "import/RecordImport.h"
+#include "measures/FourierSpectrum.h"
+#include "measures/GroundMotionParameters.h"
+#include "measures/SpectrumIntensity.h"
 #include "record/BaselineCorrection.h"
 #include "record/Integration.h"
 #include "record/Timeserie.h"
@@ -27,6 +30,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -448,6 +452,94 @@ SpectrumResult ResponseSpectrum(const py::object& motion, const std::optional<do
     return result;
 }
 
+// The gravity (cm/s²) of a call that measures a record: a Record's own, with
+// which its velocity and displacement were integrated (a different one given
+// is refused), or for an array the one given, 980 when none.
+double MeasureGravity(const py::object& motion, const std::optional<double>& given) {
+    if (py::isinstance<Record>(motion)) {
+        const double own = motion.cast<const Record&>().Gravity;
+        if (given && *given != own) {
+            Refuse("gravity is the record's (" + ExactText(own) +
+                   " cm/s^2, its velocity and displacement were integrated with it): pass "
+                   "gravity only with an acceleration array, or read the record with it");
+        }
+        return own;
+    }
+    const double gravity = given.value_or(DefaultGravity);
+    CheckGravity(gravity);
+    return gravity;
+}
+
+GroundMotionParameters GroundMotion(const py::object& motion, const std::optional<double>& dt,
+                                    double bracketThreshold,
+                                    const std::optional<double>& gravityGiven,
+                                    const std::string& method, double maxDtOverT, double beta,
+                                    double gamma, double minPeriod, double maxPeriod,
+                                    double periodStep) {
+    const double gravity = MeasureGravity(motion, gravityGiven);
+    // The spectrum intensity and the predominant period come from the 5 %
+    // oscillators of these settings, vorsen-cli gm's.
+    SettingsTexts grid = DefaultSettingsTexts();
+    grid.MinPeriod = ExactText(minPeriod);
+    grid.MaxPeriod = ExactText(maxPeriod);
+    grid.PeriodStep = ExactText(periodStep);
+    const AnalysisSettings settings =
+        CheckedSettings(method, maxDtOverT, beta, gamma, gravity, grid);
+    if (std::optional<std::string> refusal =
+            CheckSpectraInputs(settings, {SpectrumIntensityDamping})) {
+        Refuse(*refusal);
+    }
+    GroundMotionSettings measures;
+    measures.BracketThreshold = bracketThreshold;
+    if (std::optional<std::string> refusal = CheckGroundMotionSettings(measures)) {
+        Refuse(*refusal);
+    }
+    const Record record = MotionRecord(motion, dt, "acceleration", "acceleration", gravity);
+
+    GroundMotionAnalysis analysis;
+    SpectraEngine& engine = SharedEngine();
+    {
+        const py::gil_scoped_release release;
+        analysis = AnalyzeGroundMotion(engine, *record.History, settings, measures);
+    }
+    if (analysis.Refusal) {
+        Refuse(*analysis.Refusal);
+    }
+    return std::move(analysis.Parameters);
+}
+
+// The Fourier amplitude spectrum of one record, 1-D arrays over frequency.
+struct FourierResult {
+    py::array Frequencies;
+    py::array Amplitudes;
+    py::array Smoothed;
+};
+
+FourierResult Fourier(const py::object& motion, const std::optional<double>& dt, double smoothingB,
+                      const std::optional<double>& gravityGiven) {
+    const double gravity = MeasureGravity(motion, gravityGiven);
+    GroundMotionSettings measures;
+    measures.SmoothingB = smoothingB;
+    if (std::optional<std::string> refusal = CheckGroundMotionSettings(measures)) {
+        Refuse(*refusal);
+    }
+    const Record record = MotionRecord(motion, dt, "acceleration", "acceleration", gravity);
+
+    FourierSpectrumAnalysis analysis;
+    {
+        const py::gil_scoped_release release;
+        analysis = AnalyzeFourierSpectrum(*record.History, gravity, measures);
+    }
+    if (analysis.Refusal) {
+        Refuse(*analysis.Refusal);
+    }
+    FourierResult result;
+    result.Frequencies = Vector(analysis.Spectrum.Frequencies, 0);
+    result.Amplitudes = Vector(analysis.Spectrum.Amplitudes, 0);
+    result.Smoothed = Vector(analysis.Spectrum.Smoothed, 0);
+    return result;
+}
+
 } // namespace
 
 PYBIND11_MODULE(vorsen, module) {
@@ -456,7 +548,9 @@ PYBIND11_MODULE(vorsen, module) {
                    "SMC, GeoNet or a column of numbers); Record(acceleration, dt) makes one from\n"
                    "an array; record.corrected('linear' | 'parabolic') removes a baseline drift;\n"
                    "response_spectrum(...) computes SD, SV, SA, PSV and PSA on VORSEN's engine,\n"
-                   "with the bits of vorsen-cli's _RS.csv before rounding.\n\n"
+                   "with the bits of vorsen-cli's _RS.csv before rounding;\n"
+                   "ground_motion_parameters and fourier_spectrum give those of _GM.csv and\n"
+                   "_FAS.csv.\n\n"
                    "Units: acceleration in g, velocity in cm/s, displacement in cm, time in s,\n"
                    "gravity in cm/s^2. Bad input raises ValueError with the program's message.";
     module.attr("__version__") = VORSEN_VERSION;
@@ -573,4 +667,95 @@ PYBIND11_MODULE(vorsen, module) {
                "method: 'exact' (piecewise exact) or 'newmark' (with beta and gamma).\n"
                "max_dt_over_t: largest integration sub-step / period. gravity: cm/s^2.\n"
                "The engine's threads run with the GIL released.");
+
+    py::class_<GroundMotionParameters>(
+        module, "GroundMotionParameters",
+        "The ground-motion parameters of one record, as in vorsen-cli's _GM.csv; None\n"
+        "where the record leaves a value undefined (notes says why).")
+        .def_readonly("pga", &GroundMotionParameters::PGA, "Peak ground acceleration (g).")
+        .def_readonly("time_of_pga", &GroundMotionParameters::TimeOfPGA, "Time of the PGA (s).")
+        .def_readonly("pgv", &GroundMotionParameters::PGV, "Peak ground velocity (cm/s).")
+        .def_readonly("time_of_pgv", &GroundMotionParameters::TimeOfPGV, "Time of the PGV (s).")
+        .def_readonly("pgd", &GroundMotionParameters::PGD, "Peak ground displacement (cm).")
+        .def_readonly("time_of_pgd", &GroundMotionParameters::TimeOfPGD, "Time of the PGD (s).")
+        .def_readonly("arias_intensity", &GroundMotionParameters::AriasIntensity,
+                      "Arias intensity pi / (2 g) * integral of a^2 dt (m/s).")
+        .def_readonly("d5_75", &GroundMotionParameters::D5_75,
+                      "Significant duration between 5 % and 75 % of the Arias intensity (s);\n"
+                      "None without energy.")
+        .def_readonly("d5_95", &GroundMotionParameters::D5_95,
+                      "Significant duration between 5 % and 95 % (s); None without energy.")
+        .def_readonly("cav", &GroundMotionParameters::CAV, "Cumulative absolute velocity (cm/s).")
+        .def_readonly("cav5", &GroundMotionParameters::CAV5,
+                      "CAV of the samples of at least 5 cm/s^2 (cm/s).")
+        .def_readonly("bracketed_duration", &GroundMotionParameters::BracketedDuration,
+                      "From the first to the last sample reaching the threshold (s).")
+        .def_readonly("rms_acceleration", &GroundMotionParameters::RmsAcceleration,
+                      "RMS acceleration over D5-95 (g); None without energy.")
+        .def_readonly("spectrum_intensity", &GroundMotionParameters::SpectrumIntensity,
+                      "Housner spectrum intensity: 5 % PSV integrated over 0.1 ... 2.5 s (cm).")
+        .def_readonly("predominant_period", &GroundMotionParameters::PredominantPeriod,
+                      "Period of the largest 5 % PSA of the period grid (s); None when all\n"
+                      "are 0.")
+        .def_readonly("mean_period", &GroundMotionParameters::MeanPeriod,
+                      "Mean period of the Fourier amplitudes within 0.25 ... 20 Hz (s); None\n"
+                      "without amplitude there.")
+        .def_property_readonly(
+            "husid", [](const GroundMotionParameters& p) { return Vector(p.Husid, 0); },
+            "The Husid function, one value per sample from 0 to 1 (empty without energy).")
+        .def_readonly("notes", &GroundMotionParameters::Notes,
+                      "Why values are None, as vorsen-cli gm prints it.")
+        .def(
+            "rows",
+            [](const GroundMotionParameters& p) {
+                std::vector<std::tuple<std::string, std::optional<double>, std::string>> rows;
+                for (const GroundMotionRow& row : GroundMotionRows(p)) {
+                    rows.emplace_back(row.Name, row.Value, row.Unit);
+                }
+                return rows;
+            },
+            "The sixteen (name, value, unit) rows of the _GM.csv report, in its order.")
+        .def("__repr__", [](const GroundMotionParameters& p) {
+            return "<vorsen.GroundMotionParameters: PGA " + ExactText(p.PGA) + " g, PGV " +
+                   ExactText(p.PGV) + " cm/s, Arias " + ExactText(p.AriasIntensity) + " m/s>";
+        });
+
+    module.def("ground_motion_parameters", &GroundMotion, py::arg("acceleration_or_record"),
+               py::arg("dt") = py::none(), py::arg("bracket_threshold") = 0.05,
+               py::arg("gravity") = py::none(), py::kw_only(), py::arg("method") = "exact",
+               py::arg("max_dt_over_t") = 0.02, py::arg("beta") = 0.25, py::arg("gamma") = 0.5,
+               py::arg("min_period") = 0.02, py::arg("max_period") = 6.0,
+               py::arg("period_step") = 0.02,
+               "The ground-motion parameters of a Record (its corrected series when\n"
+               "corrected) or of a 1-D acceleration array in g with its time step dt (s), as\n"
+               "vorsen-cli gm computes them. bracket_threshold: g. gravity (cm/s^2): an\n"
+               "array's (980 when None); a Record's is the one it was read or made with.\n"
+               "The spectrum intensity and the predominant period come from 5 % oscillators\n"
+               "with method, max_dt_over_t, beta and gamma as in response_spectrum, the\n"
+               "predominant period from the grid min_period, min_period + period_step, ...\n"
+               "max_period (s). The engine runs with the GIL released.");
+
+    py::class_<FourierResult>(module, "FourierSpectrum",
+                              "The Fourier amplitude spectrum of one record, 1-D arrays over\n"
+                              "frequency, as in vorsen-cli's _FAS.csv.")
+        .def_readonly("frequencies", &FourierResult::Frequencies,
+                      "f_k = k / (L dt), k = 1 ... L/2, L the length zero-padded to a power of\n"
+                      "two (Hz).")
+        .def_readonly("amplitudes", &FourierResult::Amplitudes, "|X_k| dt (cm/s).")
+        .def_readonly("smoothed", &FourierResult::Smoothed,
+                      "Konno-Ohmachi smoothed amplitudes (cm/s).")
+        .def("__repr__", [](const FourierResult& r) {
+            return "<vorsen.FourierSpectrum: " + std::to_string(r.Frequencies.size()) +
+                   " frequencies>";
+        });
+
+    module.def("fourier_spectrum", &Fourier, py::arg("acceleration_or_record"),
+               py::arg("dt") = py::none(), py::arg("smoothing_b") = 40.0,
+               py::arg("gravity") = py::none(),
+               "The Fourier amplitude spectrum of a Record (its corrected acceleration when\n"
+               "corrected) or of a 1-D acceleration array in g with its time step dt (s), as\n"
+               "vorsen-cli fas computes it: the acceleration in cm/s^2 zero-padded to a\n"
+               "power of two, and its Konno-Ohmachi smoothing with bandwidth smoothing_b\n"
+               "(0 < b <= 1000). gravity as in ground_motion_parameters. Fewer than two\n"
+               "samples give empty arrays.");
 }
