@@ -14,7 +14,9 @@
 #include "record/Integration.h"
 #include "record/Timeserie.h"
 #include "spectra/AnalysisSettings.h"
+#include "spectra/ConstantDuctility.h"
 #include "spectra/DampingAndPeriods.h"
+#include "spectra/RotD.h"
 #include "spectra/SpectraAnalysis.h"
 #include "spectra/SpectraEngine.h"
 
@@ -24,9 +26,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -540,6 +545,138 @@ FourierResult Fourier(const py::object& motion, const std::optional<double>& dt,
     return result;
 }
 
+// The RotD spectra of a pair, damping x period.
+struct RotDResult {
+    py::array Periods;
+    py::array Damping;
+    py::array RotD50PSA;
+    py::array RotD100PSA;
+    py::array RotD50SD;
+    py::array RotD100SD;
+    py::array RotD100Angle;
+    std::optional<std::string> Extension;
+};
+
+RotDResult RotD(const py::object& first, const py::object& second, const std::optional<double>& dt,
+                const py::object& periodsGiven, const py::object& dampingGiven,
+                const std::string& method, double maxDtOverT, double beta, double gamma,
+                double gravity) {
+    const AnalysisSettings settings = CheckedSettings(method, maxDtOverT, beta, gamma, gravity);
+    const Record h1 = MotionRecord(first, dt, "h1", "h1");
+    const Record h2 = MotionRecord(second, dt, "h2", "h2");
+    DOUBLEVECTOR ratios = DampingRatios(dampingGiven);
+    DOUBLEVECTOR periods;
+    const std::size_t firstPeriod = AnalysisPeriods(periodsGiven, settings, ratios, periods);
+
+    RotDCurves curves;
+    RotDOutcome outcome;
+    {
+        const py::gil_scoped_release release;
+        outcome =
+            ComputeRotDCurves(*h1.History, *h2.History, settings, ratios, periods, curves, 0, '.');
+    }
+    if (outcome.Refusal) {
+        Refuse(*outcome.Refusal);
+    }
+    RotDResult result;
+    result.Periods = Vector(periods, firstPeriod);
+    result.Damping = Vector(ratios, 0);
+    result.RotD50PSA = Table(curves.RotD50PSA, firstPeriod);
+    result.RotD100PSA = Table(curves.RotD100PSA, firstPeriod);
+    result.RotD50SD = Table(curves.RotD50SD, firstPeriod);
+    result.RotD100SD = Table(curves.RotD100SD, firstPeriod);
+    result.RotD100Angle = Table(curves.RotD100Angle, firstPeriod);
+    result.Extension = std::move(outcome.Extension);
+    return result;
+}
+
+// The constant-ductility spectra of one record, ductility x period.
+struct DuctilityResult {
+    py::array Periods;
+    py::array Ductility;
+    double Damping = 0;
+    double PostYieldRatio = 0;
+    py::array Acceleration;
+    py::array Velocity;
+    py::array Displacement;
+    py::array YieldAcceleration;
+    py::array ReductionFactor;
+    py::array AchievedDuctility;
+    py::array Failed;
+    std::vector<std::string> Messages;
+};
+
+DuctilityResult ConstantDuctility(const py::object& motion, const std::optional<double>& dt,
+                                  const py::object& periodsGiven, const py::object& ductilityGiven,
+                                  const py::object& dampingGiven, double postYieldRatio,
+                                  double maxDtOverT, double gravity) {
+    // The oscillator is always integrated by average acceleration: no method.
+    const AnalysisSettings settings = CheckedSettings("exact", maxDtOverT, 0.25, 0.5, gravity);
+    const Record record = MotionRecord(motion, dt, "acceleration", "");
+    DOUBLEVECTOR ratios = DampingRatios(dampingGiven);
+    if (ratios.size() != 1) {
+        Refuse("damping takes one value for constant-ductility spectra, not " +
+               std::to_string(ratios.size()));
+    }
+    // As the ductility fields are read: ascending, repeats dropped.
+    DOUBLEVECTOR ductilities =
+        ReadRealArray(py::module_::import("numpy").attr("atleast_1d")(ductilityGiven), "ductility");
+    std::sort(ductilities.begin(), ductilities.end());
+    ductilities.erase(std::unique(ductilities.begin(), ductilities.end()), ductilities.end());
+    if (std::optional<std::string> refusal = CheckDuctilityInputs(ductilities, postYieldRatio)) {
+        Refuse(*refusal);
+    }
+    DOUBLEVECTOR periods;
+    const std::size_t first = AnalysisPeriods(periodsGiven, settings, ratios, periods);
+
+    DuctilityRequest request;
+    request.DampingRatio = ratios.front();
+    request.Ductilities = ductilities;
+    request.PostYieldRatio = postYieldRatio;
+    ConstantDuctilitySpectra spectra;
+    DuctilityOutcome outcome;
+    {
+        const py::gil_scoped_release release;
+        outcome = ComputeConstantDuctilitySpectra(*record.History, settings, request, periods,
+                                                  spectra, '.');
+    }
+    if (outcome.Refusal) {
+        Refuse(*outcome.Refusal);
+    }
+    // A point without a strength has no values: NaN, and failed.
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    const std::size_t rows = spectra.Points.size();
+    std::vector<DOUBLEVECTOR> acceleration(rows), velocity(rows), displacement(rows),
+        yieldAcceleration(rows), reduction(rows), achieved(rows);
+    std::vector<std::vector<bool>> failed(rows);
+    for (std::size_t t = 0; t < rows; ++t) {
+        for (const DuctilityPoint& point : spectra.Points[t]) {
+            const bool computed = point.Computed;
+            acceleration[t].push_back(computed ? point.Acceleration : none);
+            velocity[t].push_back(computed ? point.Velocity : none);
+            displacement[t].push_back(computed ? point.Displacement : none);
+            yieldAcceleration[t].push_back(computed ? point.YieldAcceleration : none);
+            reduction[t].push_back(computed ? point.ReductionFactor : none);
+            achieved[t].push_back(computed ? point.Ductility : none);
+            failed[t].push_back(!computed);
+        }
+    }
+    DuctilityResult result;
+    result.Periods = Vector(periods, first);
+    result.Ductility = Vector(spectra.Ductilities, 0);
+    result.Damping = spectra.DampingRatio;
+    result.PostYieldRatio = spectra.PostYieldRatio;
+    result.Acceleration = Table(acceleration, first);
+    result.Velocity = Table(velocity, first);
+    result.Displacement = Table(displacement, first);
+    result.YieldAcceleration = Table(yieldAcceleration, first);
+    result.ReductionFactor = Table(reduction, first);
+    result.AchievedDuctility = Table(achieved, first);
+    result.Failed = Table(failed, first);
+    result.Messages = std::move(outcome.Messages);
+    return result;
+}
+
 } // namespace
 
 PYBIND11_MODULE(vorsen, module) {
@@ -549,8 +686,8 @@ PYBIND11_MODULE(vorsen, module) {
                    "an array; record.corrected('linear' | 'parabolic') removes a baseline drift;\n"
                    "response_spectrum(...) computes SD, SV, SA, PSV and PSA on VORSEN's engine,\n"
                    "with the bits of vorsen-cli's _RS.csv before rounding;\n"
-                   "ground_motion_parameters and fourier_spectrum give those of _GM.csv and\n"
-                   "_FAS.csv.\n\n"
+                   "ground_motion_parameters, fourier_spectrum, rotd and constant_ductility\n"
+                   "give those of _GM.csv, _FAS.csv, _RotD.csv and _CD.csv.\n\n"
                    "Units: acceleration in g, velocity in cm/s, displacement in cm, time in s,\n"
                    "gravity in cm/s^2. Bad input raises ValueError with the program's message.";
     module.attr("__version__") = VORSEN_VERSION;
@@ -758,4 +895,89 @@ PYBIND11_MODULE(vorsen, module) {
                "power of two, and its Konno-Ohmachi smoothing with bandwidth smoothing_b\n"
                "(0 < b <= 1000). gravity as in ground_motion_parameters. Fewer than two\n"
                "samples give empty arrays.");
+
+    py::class_<RotDResult>(module, "RotDResult",
+                           "The RotD spectra of a pair of horizontal components. periods (s)\n"
+                           "and damping (ratios, ascending) are 1-D; the rest is 2-D, one row\n"
+                           "per damping ratio, one column per period.")
+        .def_readonly("periods", &RotDResult::Periods, "Periods (s).")
+        .def_readonly("damping", &RotDResult::Damping, "Damping ratios, ascending, unique.")
+        .def_readonly("rotd50_psa", &RotDResult::RotD50PSA,
+                      "Median over the angles 0 ... 179 degrees of the rotated PSA (g).")
+        .def_readonly("rotd100_psa", &RotDResult::RotD100PSA,
+                      "Largest rotated PSA (g); at period 0 the rotated peak ground\n"
+                      "acceleration.")
+        .def_readonly("rotd50_sd", &RotDResult::RotD50SD, "RotD50 displacement (cm).")
+        .def_readonly("rotd100_sd", &RotDResult::RotD100SD, "RotD100 displacement (cm).")
+        .def_readonly("rotd100_angle", &RotDResult::RotD100Angle,
+                      "First angle of the RotD100 (whole degrees, integers).")
+        .def_property_readonly(
+            "extended", [](const RotDResult& r) { return r.Extension.has_value(); },
+            "True when the shorter record was extended with zeros.")
+        .def_readonly("extension", &RotDResult::Extension,
+                      "None, or which record was extended and how, as the report says.")
+        .def("__repr__", [](const RotDResult& r) {
+            return "<vorsen.RotDResult: " + std::to_string(r.Damping.size()) +
+                   " damping ratios x " + std::to_string(r.Periods.size()) + " periods>";
+        });
+
+    module.def("rotd", &RotD, py::arg("h1"), py::arg("h2"), py::arg("dt") = py::none(),
+               py::arg("periods") = py::none(), py::arg("damping") = 0.05,
+               py::arg("method") = "exact", py::arg("max_dt_over_t") = 0.02, py::arg("beta") = 0.25,
+               py::arg("gamma") = 0.5, py::arg("gravity") = DefaultGravity,
+               "RotD50 and RotD100 of two horizontal components, as vorsen-cli rotd computes\n"
+               "them: two Records (each its corrected acceleration when corrected; period 0\n"
+               "uses the uncorrected ones) or two 1-D acceleration arrays in g with their\n"
+               "time step dt (s). The time steps must be equal; the shorter record is\n"
+               "extended with zeros (extended, extension). periods, damping, method,\n"
+               "max_dt_over_t, beta, gamma and gravity as in response_spectrum.\n"
+               "The analysis runs with the GIL released.");
+
+    py::class_<DuctilityResult>(
+        module, "DuctilityResult",
+        "Constant-ductility spectra. periods (s) and ductility (ascending)\n"
+        "are 1-D; the rest is 2-D, one row per ductility, one column per\n"
+        "period, NaN where the strength could not be found (failed).")
+        .def_readonly("periods", &DuctilityResult::Periods, "Periods (s).")
+        .def_readonly("ductility", &DuctilityResult::Ductility,
+                      "Target displacement ductilities, ascending, unique.")
+        .def_readonly("damping", &DuctilityResult::Damping, "Damping ratio.")
+        .def_readonly("post_yield_ratio", &DuctilityResult::PostYieldRatio,
+                      "Post-yield / elastic stiffness.")
+        .def_readonly("acceleration", &DuctilityResult::Acceleration,
+                      "Peak total acceleration (g).")
+        .def_readonly("velocity", &DuctilityResult::Velocity, "Peak relative velocity (cm/s).")
+        .def_readonly("displacement", &DuctilityResult::Displacement,
+                      "Peak relative displacement (cm).")
+        .def_readonly("yield_acceleration", &DuctilityResult::YieldAcceleration,
+                      "Yield strength / mass as a pseudo-acceleration (g).")
+        .def_readonly("reduction_factor", &DuctilityResult::ReductionFactor,
+                      "Strength reduction factor R_y = elastic / yield strength (>= 1).")
+        .def_readonly("achieved_ductility", &DuctilityResult::AchievedDuctility,
+                      "Peak / yield displacement reached (the target within 0.1 %, 1 where the\n"
+                      "oscillator stays elastic).")
+        .def_readonly("failed", &DuctilityResult::Failed,
+                      "True where no strength reaching the target was found (bool).")
+        .def_readonly("messages", &DuctilityResult::Messages,
+                      "One message per period with a failed point, as vorsen-cli cd prints it.")
+        .def("__repr__", [](const DuctilityResult& r) {
+            return "<vorsen.DuctilityResult: " + std::to_string(r.Ductility.size()) +
+                   " ductilities x " + std::to_string(r.Periods.size()) + " periods>";
+        });
+
+    module.def("constant_ductility", &ConstantDuctility, py::arg("acceleration_or_record"),
+               py::arg("dt") = py::none(), py::arg("periods") = py::none(),
+               py::arg("ductility") = std::vector<double>{2.0, 4.0, 6.0}, py::arg("damping") = 0.05,
+               py::arg("post_yield_ratio") = 0.0, py::arg("max_dt_over_t") = 0.02,
+               py::arg("gravity") = DefaultGravity,
+               "Constant-ductility spectra of a Record (its corrected acceleration when\n"
+               "corrected) or of a 1-D acceleration array in g with its time step dt (s), as\n"
+               "vorsen-cli cd computes them: for each period and target ductility (1 to 4\n"
+               "values, each > 1 and <= 20) the largest yield strength of a bilinear\n"
+               "oscillator (post_yield_ratio: 0 <= alpha < 1; one damping ratio) whose peak\n"
+               "displacement is that ductility times its yield displacement, found within\n"
+               "0.1 %, and its peaks. The oscillator is integrated by average acceleration\n"
+               "with sub-steps of at most max_dt_over_t x the period. periods as in\n"
+               "response_spectrum; period 0 is the rigid oscillator (the uncorrected peak\n"
+               "acceleration, R_y = 1). The analysis runs with the GIL released.");
 }
