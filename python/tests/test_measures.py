@@ -309,9 +309,9 @@ def test_rotd_does_not_depend_on_the_orientation(motion, second_motion):
     damping = [0.02, 0.1]
     result = vorsen.rotd(h1, h2, dt=0.01, damping=damping)
     turned = vorsen.rotd(turned1, turned2, dt=0.01, damping=damping)
-    np.testing.assert_allclose(turned.rotd50_sd, result.rotd50_sd, rtol=1e-9)
-    np.testing.assert_allclose(turned.rotd100_sd, result.rotd100_sd, rtol=1e-9)
-    np.testing.assert_allclose(turned.rotd100_psa, result.rotd100_psa, rtol=1e-9)
+    np.testing.assert_allclose(turned.rotd50_sd, result.rotd50_sd, rtol=1e-12)
+    np.testing.assert_allclose(turned.rotd100_sd, result.rotd100_sd, rtol=1e-12)
+    np.testing.assert_allclose(turned.rotd100_psa, result.rotd100_psa, rtol=1e-12)
     moved = (result.rotd100_angle + 30) % 180
     assert np.mean(turned.rotd100_angle == moved) > 0.95  # near ties may pick a neighbour
     assert np.all(result.rotd50_sd <= result.rotd100_sd)
@@ -362,7 +362,7 @@ def test_constant_ductility_invariants(motion):
     # R_y f_y is the elastic strength: the average-acceleration oscillator's PSA.
     elastic = vorsen.response_spectrum(motion, dt=0.01, damping=0.03, method="newmark")
     np.testing.assert_allclose(result.reduction_factor * result.yield_acceleration,
-                               np.broadcast_to(elastic.psa, (3, 301)), rtol=1e-6)
+                               np.broadcast_to(elastic.psa, (3, 301)), rtol=1e-10)
 
 
 def test_constant_ductility_points_without_a_strength_are_nan_and_failed(motion):
