@@ -65,3 +65,21 @@ def run_cli_spectra(cli, path, out_dir, *options):
         blocks[name] = table[:, columns].T
         blocks[name + "_text"] = texts[:, columns].T
     return table[:, 0], blocks
+
+
+REPORT_SUFFIXES = {"gm": "_GM.csv", "fas": "_FAS.csv", "rotd": "_RotD.csv", "cd": "_CD.csv"}
+
+
+def run_cli_report(cli, command, paths, out_dir, *options):
+    """vorsen-cli gm, fas, rotd or cd on one file (rotd: a pair): the report's
+    header lines, its rows as lists of texts (the trailing comma dropped) and
+    the run's standard error."""
+    run = subprocess.run([cli, command, *map(str, paths), "--out", str(out_dir), *options],
+                         check=True, capture_output=True, text=True)
+    report = out_dir / (paths[0].stem + REPORT_SUFFIXES[command])
+    lines = report.read_text().splitlines()
+    columns = next(i for i, line in enumerate(lines)
+                   if line.startswith(("Parameter,", "Frequency[Hz],", "Period[sec],")))
+    rows = [line.rstrip(",").split(",") if command in ("rotd", "cd") else line.split(",")
+            for line in lines[columns + 1:] if line]
+    return lines[:columns + 1], rows, run.stderr

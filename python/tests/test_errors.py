@@ -57,10 +57,18 @@ ARRAY_ERRORS = [
 @pytest.mark.parametrize("values, message", ARRAY_ERRORS)
 def test_bad_arrays_are_refused(values, message):
     for make in (lambda: vorsen.Record(values, 0.01),
-                 lambda: vorsen.response_spectrum(values, dt=0.01)):
+                 lambda: vorsen.response_spectrum(values, dt=0.01),
+                 lambda: vorsen.ground_motion_parameters(values, dt=0.01),
+                 lambda: vorsen.fourier_spectrum(values, dt=0.01),
+                 lambda: vorsen.constant_ductility(values, dt=0.01)):
         with pytest.raises(ValueError) as error:
             make()
         assert str(error.value) == message
+    # rotd names the component.
+    for first, second, name in ((values, MOTION, "h1"), (MOTION, values, "h2")):
+        with pytest.raises(ValueError) as error:
+            vorsen.rotd(first, second, dt=0.01)
+        assert str(error.value) == message.replace("acceleration", name, 1)
 
 
 @pytest.mark.parametrize("call, message", [
@@ -86,6 +94,109 @@ def test_bad_records_are_refused(call, message):
     with pytest.raises(ValueError) as error:
         call()
     assert str(error.value) == message
+
+
+THRESHOLD_REFUSAL = "The bracketed duration threshold must be a number greater than 0 g!"
+SMOOTHING_REFUSAL = ("The Konno-Ohmachi smoothing b must be a number greater than 0 and at most "
+                     "1000!")
+GRAVITY_OF_RECORD = ("gravity is the record's (981 cm/s^2, its velocity and displacement were "
+                     "integrated with it): pass gravity only with an acceleration array, or read "
+                     "the record with it")
+RECORD = vorsen.Record(MOTION, 0.01)
+
+
+@pytest.mark.parametrize("call, message", [
+    (lambda: vorsen.ground_motion_parameters(MOTION, dt=0.01, bracket_threshold=0.0),
+     THRESHOLD_REFUSAL),
+    (lambda: vorsen.ground_motion_parameters(MOTION, dt=0.01, bracket_threshold=float("inf")),
+     THRESHOLD_REFUSAL),
+    (lambda: vorsen.ground_motion_parameters(MOTION, dt=0.01, bracket_threshold=float("nan")),
+     THRESHOLD_REFUSAL),
+    (lambda: vorsen.ground_motion_parameters(MOTION),
+     "dt (s) is needed with an acceleration array"),
+    (lambda: vorsen.ground_motion_parameters(RECORD, dt=0.01),
+     "dt is given by the record: pass dt only with an acceleration array"),
+    (lambda: vorsen.ground_motion_parameters(MOTION, dt=0.01, gravity=0.0),
+     "Gravitational acceleration must be greater than zero! "),
+    (lambda: vorsen.ground_motion_parameters(vorsen.Record(MOTION, 0.01, gravity=981.0),
+                                             gravity=980.0), GRAVITY_OF_RECORD),
+    (lambda: vorsen.ground_motion_parameters(MOTION, dt=0.01, method="wilson"),
+     'method takes exact or newmark, not "wilson"'),
+    (lambda: vorsen.ground_motion_parameters(MOTION, dt=0.01, min_period=7.0),
+     "Max. Period must be greater than Min. Period! "),
+    (lambda: vorsen.ground_motion_parameters(MOTION, dt=0.01, method="newmark", beta=0.0),
+     "Newmark's Beta must not be zero!"),
+    (lambda: vorsen.ground_motion_parameters(MOTION, dt=0.01, min_period=1e-9),
+     "The spectrum measures of the record acceleration are not computed: the period 1E-9 s is "
+     "too short for the time step!"),
+    (lambda: vorsen.ground_motion_parameters(MOTION * 1e300, dt=0.01),
+     "A ground-motion parameter of the record acceleration is not a finite number: its "
+     "parameters are not computed!"),
+    (lambda: vorsen.fourier_spectrum(MOTION, dt=0.01, smoothing_b=0.0), SMOOTHING_REFUSAL),
+    (lambda: vorsen.fourier_spectrum(MOTION, dt=0.01, smoothing_b=1000.5), SMOOTHING_REFUSAL),
+    (lambda: vorsen.fourier_spectrum(MOTION, dt=0.01, smoothing_b=float("nan")),
+     SMOOTHING_REFUSAL),
+    (lambda: vorsen.fourier_spectrum(vorsen.Record(MOTION, 0.01, gravity=981.0), gravity=1.0),
+     GRAVITY_OF_RECORD),
+    (lambda: vorsen.fourier_spectrum(MOTION, dt=0.0),
+     "dt must be a finite number of seconds greater than zero, not 0"),
+    (lambda: vorsen.rotd(RECORD, vorsen.Record(MOTION, 0.02)),
+     "The two components have different time steps (0.01 s and 0.02 s): no RotD spectra!"),
+    (lambda: vorsen.rotd(RECORD, MOTION, dt=0.01),
+     "dt is given by the record: pass dt only with an acceleration array"),
+    (lambda: vorsen.rotd(MOTION, MOTION), "dt (s) is needed with an acceleration array"),
+    (lambda: vorsen.rotd(MOTION, MOTION, dt=0.01, damping=[0.05, 1.0]),
+     "Damping Ratio must be less than 1!"),
+    (lambda: vorsen.rotd(MOTION, MOTION, dt=0.01, damping=-1.0),
+     "Damping Ratio must be greater than -100%!"),
+    (lambda: vorsen.rotd(MOTION, MOTION, dt=0.01, periods=[1e-9]),
+     "Period 1E-9 is too short for the time step 0.01: the oscillator cannot be integrated!"),
+    (lambda: vorsen.rotd(MOTION, MOTION, dt=0.01, method="newmark", gamma=float("nan")),
+     '"nan" is not a valid floating number!'),
+    (lambda: vorsen.constant_ductility(MOTION, dt=0.01, ductility=1.0),
+     "Ductility must be greater than 1!"),
+    (lambda: vorsen.constant_ductility(MOTION, dt=0.01, ductility=[2, 20.5]),
+     "Ductility must not be greater than 20!"),
+    (lambda: vorsen.constant_ductility(MOTION, dt=0.01, ductility=[2, 3, 4, 5, 6]),
+     "At most 4 ductility values can be computed at once!"),
+    (lambda: vorsen.constant_ductility(MOTION, dt=0.01, ductility=[]), "ductility is empty"),
+    (lambda: vorsen.constant_ductility(MOTION, dt=0.01, ductility=[2, np.nan]),
+     "ductility holds a value that is not a finite number: nan at index 1"),
+    (lambda: vorsen.constant_ductility(MOTION, dt=0.01, post_yield_ratio=1.0),
+     "Post-yield stiffness ratio must be at least 0 and less than 1!"),
+    (lambda: vorsen.constant_ductility(MOTION, dt=0.01, post_yield_ratio=-0.1),
+     "Post-yield stiffness ratio must be at least 0 and less than 1!"),
+    (lambda: vorsen.constant_ductility(MOTION, dt=0.01, damping=[0.02, 0.05]),
+     "damping takes one value for constant-ductility spectra, not 2"),
+    (lambda: vorsen.constant_ductility(MOTION, dt=0.01, damping=1.0),
+     "Damping Ratio must be less than 1!"),
+    (lambda: vorsen.constant_ductility(MOTION, dt=0.01, damping=-2.0),
+     "Damping Ratio must be greater than -100%!"),
+    (lambda: vorsen.constant_ductility(MOTION, dt=0.01, max_dt_over_t=0.0),
+     "Maximum dt/T  must be greater than zero! "),
+    (lambda: vorsen.constant_ductility(np.zeros(100), dt=0.01),
+     "The record's accelerations are all zero: no oscillator yields, there is no "
+     "constant-ductility spectrum!"),
+    (lambda: vorsen.constant_ductility(MOTION, dt=0.01, periods=[0.1, 0.0]),
+     "periods must be greater than zero (only the first may be 0), not 0 at index 1"),
+])
+def test_bad_measure_inputs_are_refused(call, message):
+    with pytest.raises(ValueError) as error:
+        call()
+    assert str(error.value) == message
+
+
+@pytest.mark.parametrize("count", [1, 2])
+def test_the_shortest_records_are_measured_without_a_crash(count):
+    motion = np.full(count, 0.1)
+    parameters = vorsen.ground_motion_parameters(motion, dt=0.01)
+    assert parameters.pga == 0.1
+    # One sample has no energy: no Husid function.
+    assert parameters.husid.size == (0 if count == 1 else count)
+    spectrum = vorsen.fourier_spectrum(motion, dt=0.01)
+    assert spectrum.frequencies.size == spectrum.smoothed.size == count - 1
+    assert vorsen.rotd(motion, motion[:1], dt=0.01).rotd100_psa.shape == (1, 301)
+    assert vorsen.constant_ductility(motion, dt=0.01).reduction_factor.shape == (3, 301)
 
 
 AT2 = str(SOURCE_DIR / "examples" / "synthetic-quake.AT2")
