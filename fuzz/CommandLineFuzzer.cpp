@@ -69,6 +69,14 @@ void CheckJob(const CliJob& job, const std::vector<std::string>& args) {
                "a time-history job has no spectrum grid");
         return;
     }
+    if (job.Command->Report == CliReport::Summary) {
+        // Its pseudo-accelerations are at the summary's own periods.
+        Expect(job.DampingRatios.size() == 1 && job.DampingRatios[0] > -1 &&
+                   job.DampingRatios[0] < 1 && job.Periods.empty(),
+               "a summary job has one damping ratio and no period grid");
+        Expect(s.Method == 0 || s.NewmarkBeta != 0, "Newmark's beta of a summary job is not 0");
+        return;
+    }
     if (job.Command->Report == CliReport::GroundMotion ||
         job.Command->Report == CliReport::FourierSpectrum) {
         // Their oscillators (spectrum intensity, predominant period) are 5 %.
@@ -109,7 +117,7 @@ bool SameJob(const CliJob& a, const CliJob& b) {
     const FreeTypeParameters& p = a.Import.Options.FreeType;
     const FreeTypeParameters& q = b.Import.Options.FreeType;
     return a.Command == b.Command && a.Files == b.Files && a.Folder == b.Folder &&
-           a.Threads == b.Threads && a.Baseline == b.Baseline &&
+           a.SummaryFile == b.SummaryFile && a.Threads == b.Threads && a.Baseline == b.Baseline &&
            a.Import.Format == b.Import.Format && SameBits(s.Gravity, t.Gravity) &&
            SameBits(s.MinPeriod, t.MinPeriod) && SameBits(s.MaxPeriod, t.MaxPeriod) &&
            SameBits(s.PeriodStep, t.PeriodStep) && s.Method == t.Method &&

@@ -285,15 +285,16 @@ std::optional<CliUsageError> ReadMeasureOptions(const OptionValues& values, CliJ
 std::optional<CliUsageError> ReadDampingOptions(const OptionValues& values, CliJob& job) {
     const CliReport report = job.Command->Report;
     const bool ductility = report == CliReport::Ductility;
-    if (!ductility && report != CliReport::Spectra && report != CliReport::RotD) {
+    const bool summary = report == CliReport::Summary;
+    if (!ductility && !summary && report != CliReport::Spectra && report != CliReport::RotD) {
         return std::nullopt;
     }
     const std::string* given = Value(values, "--damping");
     const std::vector<std::string> dampingTexts =
         SplitAtCommas(given != nullptr ? *given : std::string("5"));
-    if (ductility && dampingTexts.size() != 1) {
-        return CliUsageError{"--damping takes one value for cd, not " +
-                             std::to_string(dampingTexts.size())};
+    if ((ductility || summary) && dampingTexts.size() != 1) {
+        return CliUsageError{"--damping takes one value for " + std::string(job.Command->Name) +
+                             ", not " + std::to_string(dampingTexts.size())};
     }
     if (dampingTexts.size() > 9) {
         return CliUsageError{"--damping takes 1 to 9 values, not " +
@@ -302,6 +303,14 @@ std::optional<CliUsageError> ReadDampingOptions(const OptionValues& values, CliJ
     if (std::optional<DampingFailure> failure = ReadDampingRatios(
             job.DampingRatios, dampingTexts, static_cast<int>(dampingTexts.size()), '.')) {
         return CliUsageError{failure->Message};
+    }
+    if (summary) {
+        // Its periods are the summary's own list, not the grid.
+        if (std::optional<std::string> refusal =
+                CheckSpectraInputs(job.Settings, job.DampingRatios)) {
+            return CliUsageError{*refusal};
+        }
+        return std::nullopt;
     }
     DOUBLEVECTOR frequencies;
     PrepareSpectraGrid(job.Settings, job.DampingRatios, job.Periods, frequencies);
@@ -350,7 +359,14 @@ std::optional<CliUsageError> ReadRunOptions(const OptionValues& values, CliJob& 
         job.MaxWork = *limit;
     }
     if (const std::string* given = Value(values, "--out")) {
-        job.Folder = *given;
+        if (job.Command->Report == CliReport::Summary) {
+            if (given->empty()) {
+                return CliUsageError{"--out takes a file name for summary, not \"\""};
+            }
+            job.SummaryFile = *given;
+        } else {
+            job.Folder = *given;
+        }
     }
     return std::nullopt;
 }
@@ -448,7 +464,7 @@ const std::vector<CliOption>& CliOptions() {
         {"--smoothing-b", "B", "Konno-Ohmachi smoothing b, > 0 and <= 1000 (40)"},
         {"--threads", "N", "threads of the analysis, 1 to 256 (the usable processors)"},
         {"--max-work", "N", "most sub-steps one record's analysis may take, 0 = no limit"},
-        {"--out", "DIR", "folder for the reports (.), made when missing"},
+        {"--out", "PATH", "report folder (.), made when missing; summary: its file (stdout)"},
     };
     return options;
 }
@@ -524,6 +540,17 @@ const std::vector<CliSubcommand>& CliSubcommands() {
           "--min-period",     "--max-period",   "--period-step", "--method",
           "--max-dt-over-t",  "--beta",         "--gamma",       "--gravity",
           "--threads",        "--out"}},
+        {"summary",
+         "write one CSV row per record (a flatfile) to standard output or --out",
+         CliReport::Summary,
+         {"--format",   "--dt",           "--scale",
+          "--skip",     "--delimiter",    "--column",
+          "--baseline", "--demean",       "--pre-event-mean",
+          "--detrend",  "--taper",        "--highpass",
+          "--lowpass",  "--filter-order", "--causal",
+          "--damping",  "--method",       "--max-dt-over-t",
+          "--beta",     "--gamma",        "--gravity",
+          "--threads",  "--out"}},
     };
     return commands;
 }

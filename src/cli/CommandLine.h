@@ -18,7 +18,15 @@
 #include <vector>
 
 // What a subcommand writes.
-enum class CliReport { TimeHistory, Spectra, Ductility, GroundMotion, FourierSpectrum, RotD };
+enum class CliReport {
+    TimeHistory,
+    Spectra,
+    Ductility,
+    GroundMotion,
+    FourierSpectrum,
+    RotD,
+    Summary
+};
 
 // One option of the table: its name with "--", the placeholder of its value
 // (empty for a switch, which takes no value) and its line of help.
@@ -63,6 +71,7 @@ struct CliJob {
     double PostYieldRatio = 0;     // cd
     GroundMotionSettings Measures; // gm and fas
     std::string Folder = ".";
+    std::string SummaryFile;                // summary: empty = standard output
     unsigned Threads = 0;                   // 0 = the processors this process may use
     std::uint64_t MaxWork = DefaultMaxWork; // sub-steps per record; 0 = no limit
     std::vector<std::string> Files;

@@ -6,6 +6,7 @@
 //   vorsen-cli gm [options] FILE...   writes <base>_GM.csv for each record
 //   vorsen-cli fas [options] FILE...  writes <base>_FAS.csv for each record
 //   vorsen-cli rotd [options] H1 H2... writes <base of H1>_RotD.csv for each pair
+//   vorsen-cli summary [options] FILE... writes one CSV row per record
 //
 // The subcommands and their options are the table of cli/CommandLine. Options
 // are checked by the same functions, with the same messages, as the program's
@@ -29,6 +30,7 @@
 #include "export/ReportWriter.h"
 #include "export/RotDReport.h"
 #include "export/SpectraReport.h"
+#include "export/SummaryReport.h"
 #include "export/TimeHistoryReport.h"
 #include "import/RecordImport.h"
 #include "processing/RecordProcessing.h"
@@ -151,6 +153,8 @@ std::string ReportFileName(CliReport report, const std::string& recordName) {
         return GroundMotionReportFileName(recordName);
     case CliReport::FourierSpectrum:
         return FourierSpectrumReportFileName(recordName);
+    case CliReport::Summary:
+        break; // one file for all records, named by --out
     }
     return SpectraReportFileName(recordName);
 }
@@ -375,7 +379,88 @@ int RunRotD(const CliJob& job) {
     return failures == 0 && outputWritten ? 0 : 1;
 }
 
+// summary: one row per record, to standard output as each is done or, with
+// --out, into one file written at the end (as the reports are: whole or not at
+// all). A record that fails gets no row; the others still do.
+int RunSummary(const CliJob& job) {
+    ReportNameOutput output;
+    if (!job.SummaryFile.empty()) {
+        const std::filesystem::path parent = std::filesystem::path(job.SummaryFile).parent_path();
+        if (!parent.empty() && !MakeReportFolder(parent.string())) {
+            return 1;
+        }
+    }
+    SpectraEngine engine(job.Threads);
+    const std::string header = SummaryColumnHeader(job.DampingRatios[0]);
+    std::vector<std::string> lines = {header};
+    const bool toStandardOutput = job.SummaryFile.empty();
+    if (toStandardOutput) {
+        output.Print(header + "\r");
+    }
+    const std::size_t count = job.Files.size();
+    int failures = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string& path = job.Files[i];
+        if (count > 1) {
+            std::fprintf(stderr, "[%zu/%zu] %s\n", i + 1, count, path.c_str());
+        }
+        bool ok = true;
+        try {
+            FileImport import = ImportRecordFile(path, job.Import);
+            if (!import.Warning.empty()) {
+                PrintError(import.Warning);
+                ++failures;
+                continue;
+            }
+            for (const std::unique_ptr<TimeHistory>& record : import.Records) {
+                if (!CorrectRecord(job, *record)) {
+                    ok = false;
+                    continue;
+                }
+                const SummaryRow row = BuildSummaryRow(engine, *record, path, job.Settings,
+                                                       job.DampingRatios[0], job.Measures);
+                if (row.Refusal) {
+                    PrintError("FILE: " + record->GetName() + ", " + *row.Refusal);
+                    ok = false;
+                    continue;
+                }
+                for (const std::string& note : row.Notes) {
+                    PrintError("FILE: " + record->GetName() + ", " + note);
+                }
+                if (toStandardOutput) {
+                    output.Print(row.Line + "\r");
+                } else {
+                    lines.push_back(row.Line);
+                }
+            }
+        } catch (const std::bad_alloc&) {
+            PrintError("Not enough memory to read and analyse " + path);
+            ok = false;
+        }
+        if (!ok) {
+            ++failures;
+        }
+    }
+    if (count > 1) {
+        std::fprintf(stderr, "%zu of %zu files summarised\n",
+                     count - static_cast<std::size_t>(failures), count);
+    }
+    if (!toStandardOutput) {
+        if (std::optional<std::string> error = WriteReportFile(job.SummaryFile, lines)) {
+            PrintError(*error);
+            ++failures;
+        } else {
+            output.Print(job.SummaryFile);
+        }
+    }
+    const bool outputWritten = output.Close();
+    return failures == 0 && outputWritten ? 0 : 1;
+}
+
 int Run(const CliJob& job) {
+    if (job.Command->Report == CliReport::Summary) {
+        return RunSummary(job);
+    }
     if (!MakeReportFolder(job.Folder)) {
         return 1;
     }

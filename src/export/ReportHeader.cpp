@@ -36,10 +36,6 @@ std::string BaselineCorrectionLine(const TimeHistory& record) {
     return line;
 }
 
-namespace {
-
-// A record name on one report line: a CR or LF (a file name may hold them) is
-// written as the two characters \r or \n, so the line stays one CR LF line.
 std::string OneLineName(const std::string& name) {
     std::string line;
     line.reserve(name.size());
@@ -54,6 +50,8 @@ std::string OneLineName(const std::string& name) {
     }
     return line;
 }
+
+namespace {
 
 // Lines 1 to 5, the same in every report.
 void AddReportOpening(ReportLines& lines, const std::string& softwareEdition,

@@ -35,6 +35,10 @@ std::string FormatReportDate(const ReportDate& date);
 // and "Parabolic" otherwise.
 std::string BaselineCorrectionLine(const TimeHistory& record);
 
+// A text on one report line: a CR or LF (a file name may hold them) is written
+// as the two characters \r or \n, so the line stays one CR LF line.
+std::string OneLineName(const std::string& name);
+
 // Appends the seven header lines shared by both reports: generator, notice,
 // software edition, an empty line, report date, source file name, baseline
 // correction.

@@ -89,9 +89,11 @@ FourierSpectrumAnalysis AnalyzeFourierSpectrum(const TimeHistory& record, double
     return analysis;
 }
 
-GroundMotionAnalysis AnalyzeGroundMotion(SpectraEngine& engine, const TimeHistory& record,
-                                         const AnalysisSettings& settings,
-                                         const GroundMotionSettings& measureSettings) {
+namespace {
+
+// The parameters of the series alone, not yet checked for finite values.
+GroundMotionAnalysis MeasureSeries(const TimeHistory& record, double gravity,
+                                   const GroundMotionSettings& measureSettings) {
     if (std::optional<std::string> refusal = CheckMeasurable(record, measureSettings)) {
         return Refused(*refusal);
     }
@@ -102,7 +104,6 @@ GroundMotionAnalysis AnalyzeGroundMotion(SpectraEngine& engine, const TimeHistor
     const DOUBLEVECTOR& displacement =
         corrected ? record.GetCorrectedDisplacement() : record.GetDisplacement();
     const double dt = record.GetDt();
-    const double gravity = settings.Gravity;
 
     GroundMotionAnalysis analysis;
     GroundMotionParameters& p = analysis.Parameters;
@@ -137,6 +138,40 @@ GroundMotionAnalysis AnalyzeGroundMotion(SpectraEngine& engine, const TimeHistor
     p.CAV = CumulativeAbsoluteVelocity(acceleration, dt, gravity);
     p.CAV5 = CumulativeAbsoluteVelocity5(acceleration, dt, gravity);
     p.BracketedDuration = BracketedDuration(acceleration, dt, measureSettings.BracketThreshold);
+    return analysis;
+}
+
+} // namespace
+
+GroundMotionAnalysis MeasureTimeHistory(const TimeHistory& record, double gravity,
+                                        const GroundMotionSettings& measureSettings) {
+    GroundMotionAnalysis analysis = MeasureSeries(record, gravity, measureSettings);
+    if (analysis.Refusal) {
+        return analysis;
+    }
+    bool finite = AllFinite(analysis.Parameters.Husid);
+    for (const GroundMotionRow& row : GroundMotionRows(analysis.Parameters)) {
+        finite = finite && IsFiniteOrEmpty(row.Value);
+    }
+    if (!finite) {
+        return Refused("A ground-motion parameter of the record " + record.GetName() +
+                       " is not a finite number: its parameters are not computed!");
+    }
+    return analysis;
+}
+
+GroundMotionAnalysis AnalyzeGroundMotion(SpectraEngine& engine, const TimeHistory& record,
+                                         const AnalysisSettings& settings,
+                                         const GroundMotionSettings& measureSettings) {
+    GroundMotionAnalysis analysis = MeasureSeries(record, settings.Gravity, measureSettings);
+    if (analysis.Refusal) {
+        return analysis;
+    }
+    const std::string name = record.GetName();
+    const DOUBLEVECTOR& acceleration = record.GetAccelerationSeries(record.IsCorrected());
+    const double dt = record.GetDt();
+    const double gravity = settings.Gravity;
+    GroundMotionParameters& p = analysis.Parameters;
 
     const SpectralMeasuresResult spectral =
         ComputeSpectralMeasures(engine, acceleration, dt, settings);

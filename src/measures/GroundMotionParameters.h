@@ -58,6 +58,14 @@ struct GroundMotionAnalysis {
     std::optional<std::string> Refusal;
 };
 
+// The parameters that come from the series alone: the peaks and their times,
+// the Arias intensity with the Husid function and the durations, CAV, CAV5,
+// the bracketed duration and the RMS acceleration; the gravity in cm/s². The
+// spectrum intensity, the predominant and the mean period stay 0 or empty, the
+// Fourier spectrum empty. Refused as AnalyzeGroundMotion refuses the record.
+GroundMotionAnalysis MeasureTimeHistory(const TimeHistory& record, double gravity,
+                                        const GroundMotionSettings& measureSettings);
+
 // Computes the parameters and the smoothed Fourier spectrum of `record`.
 // Refused, with a message naming the record: invalid settings, a record
 // without samples or with a time step that is not a positive finite number, a

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <csignal>
 #include <cstdint>
@@ -24,6 +25,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -358,7 +360,16 @@ INSTANTIATE_TEST_SUITE_P(
                       "option --max-work does not apply to th"},
         BadOptionCase{"newmarkBetaZero",
                       {"rs", "--method", "newmark", "--beta", "0", "EQ1.txt"},
-                      "Newmark's Beta must not be zero!"}),
+                      "Newmark's Beta must not be zero!"},
+        BadOptionCase{"summaryTwoDampings",
+                      {"summary", "--damping", "5,10", "EQ1.txt"},
+                      "--damping takes one value for summary, not 2"},
+        BadOptionCase{"summaryGrid",
+                      {"summary", "--max-period", "3", "EQ1.txt"},
+                      "option --max-period does not apply to summary"},
+        BadOptionCase{"summaryEmptyOut",
+                      {"summary", "--out=", "EQ1.txt"},
+                      "--out takes a file name for summary"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(CliTest, BetaIsIgnoredWithThePiecewiseExactMethod) {
@@ -1193,4 +1204,139 @@ TEST_F(CliTest, RotDRefusesOddFilesAndPairsOfDifferentTimeSteps) {
               std::string::npos)
         << steps.err;
     EXPECT_TRUE(Reports().empty());
+}
+
+// ---- summary ----
+
+namespace {
+
+// The fields of one CSV line without quotes (the test's names hold none).
+std::vector<std::string> CsvFields(const std::string& line) {
+    std::vector<std::string> fields;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = line.find(',', start);
+        fields.push_back(line.substr(start, comma - start));
+        if (comma == std::string::npos) {
+            return fields;
+        }
+        start = comma + 1;
+    }
+}
+
+// The CR LF lines of a text.
+std::vector<std::string> CrLfLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find("\r\n", start);
+        if (end == std::string::npos) {
+            lines.push_back(text.substr(start) + " <no CR LF>");
+            break;
+        }
+        lines.push_back(text.substr(start, end - start));
+        start = end + 2;
+    }
+    return lines;
+}
+
+} // namespace
+
+TEST_F(CliTest, SummaryRowsHoldTheValuesOfTheGmAndRsReports) {
+    WriteMotion("EQ1.txt", 700);
+    WriteMotion("EQ2.txt", 400);
+    const std::vector<std::string> layout = {"--dt", "0.01", "--baseline", "linear"};
+    auto with = [&](std::vector<std::string> args) {
+        args.insert(args.end(), layout.begin(), layout.end());
+        return args;
+    };
+    const RunResult summary = Run(with({"summary", "EQ1.txt", "--damping", "2"}));
+    ASSERT_EQ(summary.exitCode, 0) << summary.err;
+    const std::vector<std::string> lines = CrLfLines(summary.out);
+    ASSERT_EQ(lines.size(), 2u) << summary.out;
+    const std::vector<std::string> header = CsvFields(lines[0]);
+    const std::vector<std::string> row = CsvFields(lines[1]);
+    ASSERT_EQ(header.size(), 14u + 19u);
+    ASSERT_EQ(row.size(), header.size());
+    EXPECT_EQ(header[7], "PGA[g]");
+    EXPECT_EQ(header[14], "PSA T=0.01sec Damp.=2%[g]");
+    EXPECT_EQ(header.back(), "PSA T=10sec Damp.=2%[g]");
+    EXPECT_EQ((std::vector<std::string>(row.begin(), row.begin() + 7)),
+              (std::vector<std::string>{"EQ1.txt", "EQ1.txt", "Free Type", "", "", "0.01", "700"}));
+
+    // The parameters are the gm report's, digit for digit.
+    ASSERT_EQ(Run(with({"gm", "EQ1.txt"})).exitCode, 0);
+    const std::string gm = ReadFile(Path("EQ1_GM.csv"));
+    const struct {
+        std::size_t Column;
+        const char* Row;
+    } parameters[] = {{7, "PGA"},
+                      {8, "PGV"},
+                      {9, "PGD"},
+                      {10, "Arias Intensity"},
+                      {11, "Significant Duration D5-75"},
+                      {12, "Significant Duration D5-95"},
+                      {13, "CAV"}};
+    for (const auto& parameter : parameters) {
+        const std::string expected =
+            "\r\n" + std::string(parameter.Row) + "," + row[parameter.Column] + ",";
+        EXPECT_NE(gm.find(expected), std::string::npos) << parameter.Row << ": " << expected;
+    }
+
+    // The pseudo-accelerations are the rs report's at the periods its grid
+    // holds exactly (0.5, 1, 1.5, ... by steps of 0.5), within the rounding
+    // of the two number forms.
+    ASSERT_EQ(Run(with({"rs", "EQ1.txt", "--damping", "2", "--min-period", "0.5", "--period-step",
+                        "0.5", "--max-period", "10"}))
+                  .exitCode,
+              0);
+    std::map<std::string, double> rsPsa; // period text -> PSA
+    for (const std::string& line : CrLfLines(ReadFile(Path("EQ1_RS.csv")))) {
+        const std::vector<std::string> fields = CsvFields(line);
+        if (fields.size() == 7 && std::isdigit(static_cast<unsigned char>(fields[0][0]))) {
+            rsPsa[fields[0]] = std::stod(fields[5]);
+        }
+    }
+    const std::map<std::string, std::size_t> columns = {
+        {"0.500000", 14 + 9},  {"1.000000", 14 + 11}, {"1.500000", 14 + 12}, {"2.000000", 14 + 13},
+        {"3.000000", 14 + 14}, {"5.000000", 14 + 16}, {"7.500000", 14 + 17}};
+    for (const auto& [period, column] : columns) {
+        ASSERT_EQ(rsPsa.count(period), 1u) << period;
+        const double value = std::stod(row[column]);
+        EXPECT_NEAR(value, rsPsa[period], 1e-6 + 1e-6 * value) << period;
+        EXPECT_GT(value, 0);
+    }
+
+    // --out: the same bytes in a file written whole, its name on standard
+    // output; a failing file gets no row, the others do, and the call fails.
+    Write("bad.txt", "0.1\nx\n");
+    const RunResult toFile = Run(with(
+        {"summary", "EQ1.txt", "bad.txt", "EQ2.txt", "--damping", "2", "--out", "sets/flat.csv"}));
+    EXPECT_EQ(toFile.exitCode, 1);
+    EXPECT_EQ(toFile.out, "sets/flat.csv\n");
+    EXPECT_NE(toFile.err.find("bad.txt"), std::string::npos) << toFile.err;
+    EXPECT_NE(toFile.err.find("2 of 3 files summarised"), std::string::npos) << toFile.err;
+    const std::vector<std::string> written = CrLfLines(ReadFile(Path("sets/flat.csv")));
+    ASSERT_EQ(written.size(), 3u);
+    EXPECT_EQ(written[0], lines[0]);
+    EXPECT_EQ(written[1], lines[1]);
+    EXPECT_EQ(CsvFields(written[2])[0], "EQ2.txt");
+}
+
+TEST_F(CliTest, SummaryOfARecordWithoutEnergyLeavesItsDurationsEmpty) {
+    Write("zeros.txt", "0\n0\n0\n0\n");
+    Write("name,with \"quotes\".txt", "0.1\n-0.2\n0.05\n");
+    const RunResult run = Run({"summary", "zeros.txt", "name,with \"quotes\".txt"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find("FILE: zeros.txt, The Arias intensity of zeros.txt is 0"),
+              std::string::npos)
+        << run.err;
+    const std::vector<std::string> lines = CrLfLines(run.out);
+    ASSERT_EQ(lines.size(), 3u) << run.out;
+    EXPECT_EQ(lines[1].rfind("zeros.txt,zeros.txt,Free Type,,,0.01,4,0,0,0,0,,,0,0,", 0), 0u)
+        << lines[1];
+    EXPECT_EQ(
+        lines[2].rfind("\"name,with \"\"quotes\"\".txt\",\"name,with \"\"quotes\"\".txt\",", 0), 0u)
+        << lines[2];
+    EXPECT_EQ(run.out.find("nan"), std::string::npos);
 }

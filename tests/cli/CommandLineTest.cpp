@@ -18,8 +18,8 @@ struct RefusedCase {
 
 TEST(CommandLine, RefusesWhatASubcommandDoesNotTake) {
     const RefusedCase cases[] = {
-        {{}, "no command given: th, rs, cd, gm, fas or rotd"},
-        {{"plot", "a.txt"}, "unknown command \"plot\": th, rs, cd, gm, fas or rotd"},
+        {{}, "no command given: th, rs, cd, gm, fas, rotd or summary"},
+        {{"plot", "a.txt"}, "unknown command \"plot\": th, rs, cd, gm, fas, rotd or summary"},
         {{"th", "--damping", "150", "a.txt"}, "option --damping does not apply to th"},
         {{"th", "--method=newmark", "a.txt"}, "option --method does not apply to th"},
         {{"rs", "--bogus", "1", "a.txt"}, "unknown option --bogus"},
