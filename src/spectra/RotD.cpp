@@ -681,7 +681,7 @@ void RunTasks(const std::vector<BatchTask>& tasks, const DOUBLEVECTOR& first,
                         buffer);
                 if (progress != nullptr) {
                     progress->Add(static_cast<std::uint64_t>(tasks[t].SubSteps) * steps *
-                                  tasks[t].PeriodIndices.size());
+                                  tasks[t].PeriodIndices.size() * RotDSubStepWeight);
                 }
             }
         } catch (...) {
@@ -712,7 +712,9 @@ std::uint64_t EstimateRotDWork(const TimeHistory& first, const TimeHistory& seco
                                         second.GetAccelerationSeries(second.IsCorrected()).size()
                                     ? first
                                     : second;
-    return EstimateAnalysisWork(longer, settings, dampingRatios);
+    const std::uint64_t work = EstimateAnalysisWork(longer, settings, dampingRatios);
+    constexpr std::uint64_t most = std::numeric_limits<std::uint64_t>::max();
+    return work > most / RotDSubStepWeight ? most : work * RotDSubStepWeight;
 }
 
 RotDOutcome ComputeRotDCurves(const TimeHistory& first, const TimeHistory& second,

@@ -122,11 +122,18 @@ struct RotDOutcome {
     bool Cancelled = false;
 };
 
-// The sub-steps ComputeRotDCurves integrates on the grid an analysis with
-// `settings` and the damping ratios as read (`dampingRatios`) prepares: the
+// What a sub-step of a pair costs in sub-steps of the spectra engine: both
+// components' oscillators and the peak tracking; RotD takes about 7 times the
+// CPU of the two single-component spectra (bench/rotd_bench). Progress counts
+// in engine sub-steps, so that one rate (EstimatedSubStepsPerSecond) turns
+// both into an expected time.
+constexpr std::uint64_t RotDSubStepWeight = 14;
+
+// The work ComputeRotDCurves reports on the grid an analysis with `settings`
+// and the damping ratios as read (`dampingRatios`) prepares: the
 // EstimateAnalysisWork of the longer record (the shorter one is extended to its
-// length), each sub-step moving both components' oscillators. 0 for inputs
-// that analysis refuses before computing.
+// length) times RotDSubStepWeight, saturating. 0 for inputs that analysis
+// refuses before computing.
 std::uint64_t EstimateRotDWork(const TimeHistory& first, const TimeHistory& second,
                                const AnalysisSettings& settings, const DOUBLEVECTOR& dampingRatios);
 
@@ -146,8 +153,8 @@ void TrackOscillatorPair(const DOUBLEVECTOR& first, const DOUBLEVECTOR& second, 
 // `threads` threads (0 = the usable processors); the result does not depend on
 // the count. PSA = omega² SD / Gravity. Period 0 uses the uncorrected
 // accelerations, as the single-component spectra do. With `progress` each batch
-// of oscillators adds its sub-steps when done (EstimateRotDWork in all, on the
-// analysis grid), and no batch
+// of oscillators adds its sub-steps times RotDSubStepWeight when done
+// (EstimateRotDWork in all, on the analysis grid), and no batch
 // starts once cancelling is requested: the outcome is then Cancelled and `out`
 // stays empty.
 RotDOutcome ComputeRotDCurves(const TimeHistory& first, const TimeHistory& second,

@@ -329,7 +329,7 @@ TEST(RotDTest, RefusedPairs) {
 
 // With a progress the curves are the same bits, and the sub-steps reported add
 // up to EstimateRotDWork (the longer record's analysis, after extending the
-// shorter). Cancelling before the start, or during a run whose first batches
+// shorter, weighted). Cancelling before the start, or during a run whose first batches
 // take long, gives the cancelled refusal and no curves.
 TEST(RotDTest, ProgressCountsTheWorkAndCancellingLeavesNoCurves) {
     const auto a = Record("a", Motion(900, 2));
@@ -350,7 +350,7 @@ TEST(RotDTest, ProgressCountsTheWorkAndCancellingLeavesNoCurves) {
     EXPECT_EQ(counted.RotD50PSA, plain.RotD50PSA);
     EXPECT_EQ(counted.RotD100Angle, plain.RotD100Angle);
     const std::uint64_t work = EstimateRotDWork(*a, *b, s, read);
-    EXPECT_EQ(work, EstimateAnalysisWork(*a, s, read));
+    EXPECT_EQ(work, EstimateAnalysisWork(*a, s, read) * RotDSubStepWeight);
     EXPECT_EQ(EstimateRotDWork(*b, *a, s, read), work);
     EXPECT_EQ(progress.Done(), work);
 
