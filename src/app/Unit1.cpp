@@ -322,24 +322,24 @@ void TForm1::BuildSpectraPage(QWidget* page) {
     records->setFixedWidth(230);
     auto* column = new QVBoxLayout(records);
 
-    auto* chooser = new QHBoxLayout;
-    chooser->addWidget(new QLabel(QStringLiteral("Record"), records));
+    // "Record", and below it the second horizontal component of a RotD50 /
+    // RotD100 analysis: off by default, its list aligned under "Record"'s.
+    auto* chooser = new QGridLayout;
+    chooser->addWidget(new QLabel(QStringLiteral("Record"), records), 0, 0);
     cbb4 = new QComboBox(records);
     cbb4->setObjectName(QStringLiteral("cbb4"));
     cbb4->setEditable(false);
-    chooser->addWidget(cbb4, 1);
-    column->addLayout(chooser);
-    // The second horizontal component of a RotD50 / RotD100 analysis; off by default.
-    auto* pair = new QHBoxLayout;
+    chooser->addWidget(cbb4, 0, 1);
     chkTwoComponents = new QCheckBox(QStringLiteral("Two components"), records);
     chkTwoComponents->setObjectName(QStringLiteral("chkTwoComponents"));
-    pair->addWidget(chkTwoComponents);
+    chooser->addWidget(chkTwoComponents, 1, 0, 1, 2);
     cbbSecond = new QComboBox(records);
     cbbSecond->setObjectName(QStringLiteral("cbbSecond"));
     cbbSecond->setEditable(false);
     cbbSecond->setEnabled(false);
-    pair->addWidget(cbbSecond, 1);
-    column->addLayout(pair);
+    chooser->addWidget(cbbSecond, 2, 1);
+    chooser->setColumnStretch(1, 1);
+    column->addLayout(chooser);
 
     AddRecordList(*column, *records, {"lst3", "edt15", "edt14"}, false, lst3, edt15, edt14);
 
