@@ -3,7 +3,9 @@
 // with example records imported ("Detect from file": a PEER NGA file and a
 // Free Type one), one corrected and analysed; then the processing pictures of
 // one record (RECORD, else the example K-NET file): its time histories before
-// and after the default processing chain, and the processing window.
+// and after the default processing chain, and the processing window; and the
+// spectra page with the RotD50 / RotD100 curves of the PEER NGA example and a
+// second horizontal component made here.
 //   vorsen-screenshots OUTPUT_FOLDER [RECORD]
 #include "app/Unit1.h"
 #include "import/InputFileForm.h"
@@ -11,14 +13,18 @@
 #include "support/FakePlatform.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
 
+#include <cmath>
 #include <cstdio>
+#include <fstream>
 
 namespace {
 
@@ -39,6 +45,26 @@ bool Save(QWidget& widget, const QString& path) {
     }
     std::printf("%s\n", qPrintable(path));
     return true;
+}
+
+// A second horizontal component for the example quake (g, dt = 0.01 s, 20 s):
+// the same build-up and decay, other frequencies and phases, so that the pair
+// has a direction of strongest shaking that neither component is along.
+bool WriteSecondComponent(const QString& path) {
+    constexpr double pi = 3.14159265358979323846;
+    const double components[][3] = {
+        {1.2, 0.10, 1.9}, {2.1, 0.14, 0.3}, {4.3, 0.08, 2.8}, {0.8, 0.06, 1.2}};
+    std::ofstream out(path.toLocal8Bit().toStdString(), std::ios::binary);
+    for (int i = 0; i < 2000; ++i) {
+        const double t = i * 0.01;
+        const double envelope = t < 2.0 ? (t / 2.0) * (t / 2.0) : std::exp(-0.35 * (t - 2.0));
+        double a = 0.0;
+        for (const auto& [frequency, amplitude, phase] : components) {
+            a += amplitude * std::sin(2 * pi * frequency * t + phase);
+        }
+        out << envelope * a << "\n";
+    }
+    return static_cast<bool>(out);
 }
 
 } // namespace
@@ -144,6 +170,27 @@ int main(int argc, char** argv) {
         processing.findChild<QPushButton*>("btnProcessing")->click();
         platform.modalScript = nullptr;
         ok &= Save(processing, out + "/processing-after.png");
+    }
+    // RotD: the PEER NGA example and a second component, both at 0.01 s.
+    {
+        const QTemporaryDir temporary;
+        const QString second = temporary.path() + "/synthetic-quake-EW.txt";
+        if (!temporary.isValid() || !WriteSecondComponent(second)) {
+            std::fprintf(stderr, "vorsen-screenshots: cannot write %s\n", qPrintable(second));
+            return 1;
+        }
+        TForm1 pair(platform);
+        pair.show();
+        ImportChoice detect;
+        detect.Format.reset();
+        pair.ImportRecordFiles(detect, {examples + "synthetic-quake.AT2", second});
+        pair.findChild<QTabWidget*>("pgc1")->setCurrentIndex(1);
+        pair.findChild<QComboBox*>("cbb6")->setCurrentIndex(1); // 5 % and 10 %
+        pair.findChild<QCheckBox*>("chkTwoComponents")->setChecked(true);
+        pair.findChild<QComboBox*>("cbbSecond")->setCurrentIndex(1);
+        pair.findChild<QComboBox*>("cbb7")->setCurrentIndex(4); // Pseudo-Acceleration
+        pair.findChild<QPushButton*>("btn11")->click();
+        ok &= Save(pair, out + "/spectra-rotd.png");
     }
     for (const FakePlatform::Call& box : platform.Boxes()) {
         std::fprintf(stderr, "vorsen-screenshots: unexpected message: %s\n", qPrintable(box.text));

@@ -18,14 +18,17 @@
 #include "record/Integration.h"
 #include "spectra/AnalysisSettingForm.h"
 #include "spectra/DampingAndPeriods.h"
+#include "spectra/RotD.h"
 #include "spectra/SpectraAnalysis.h"
 #include "ui/GroundMotionPage.h"
+#include "ui/RotDPanel.h"
 #include "ui/SpectraChart.h"
 #include "ui/THData.h"
 #include "ui/TimeHistoryPlots.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -319,12 +322,23 @@ void TForm1::BuildSpectraPage(QWidget* page) {
     records->setFixedWidth(230);
     auto* column = new QVBoxLayout(records);
 
-    auto* chooser = new QHBoxLayout;
-    chooser->addWidget(new QLabel(QStringLiteral("Record"), records));
+    // "Record", and below it the second horizontal component of a RotD50 /
+    // RotD100 analysis: off by default, its list aligned under "Record"'s.
+    auto* chooser = new QGridLayout;
+    chooser->addWidget(new QLabel(QStringLiteral("Record"), records), 0, 0);
     cbb4 = new QComboBox(records);
     cbb4->setObjectName(QStringLiteral("cbb4"));
     cbb4->setEditable(false);
-    chooser->addWidget(cbb4, 1);
+    chooser->addWidget(cbb4, 0, 1);
+    chkTwoComponents = new QCheckBox(QStringLiteral("Two components"), records);
+    chkTwoComponents->setObjectName(QStringLiteral("chkTwoComponents"));
+    chooser->addWidget(chkTwoComponents, 1, 0, 1, 2);
+    cbbSecond = new QComboBox(records);
+    cbbSecond->setObjectName(QStringLiteral("cbbSecond"));
+    cbbSecond->setEditable(false);
+    cbbSecond->setEnabled(false);
+    chooser->addWidget(cbbSecond, 2, 1);
+    chooser->setColumnStretch(1, 1);
     column->addLayout(chooser);
 
     AddRecordList(*column, *records, {"lst3", "edt15", "edt14"}, false, lst3, edt15, edt14);
@@ -361,6 +375,11 @@ void TForm1::BuildSpectraPage(QWidget* page) {
     pgc2->addTab(Chart_, QStringLiteral("Graph"));
     // A table's Ctrl+A / Ctrl+C work only while the spectra page shows it.
     Grids_ = AddSpectraTableTabs(*pgc2, Platform_, [this] { return pgc1->currentIndex() == 1; });
+    // Beside the five tables of the same analysis; "Constant Ductility", a
+    // computation of its own, stays last.
+    RotD_ = new RotDPanel(
+        Platform_, [this] { return pgc1->currentIndex() == 1; }, pgc2);
+    pgc2->addTab(RotD_, QStringLiteral("RotD"));
     Ductility_ = new DuctilityPanel(
         Platform_,
         [this]() -> const TimeHistory* {
@@ -376,6 +395,7 @@ void TForm1::BuildSpectraPage(QWidget* page) {
     layout->addWidget(pgc2, 1);
 
     connect(btn11, &QPushButton::clicked, this, [this] { RunCommand([this] { btn11Click(); }); });
+    connect(chkTwoComponents, &QCheckBox::toggled, cbbSecond, &QComboBox::setEnabled);
     connect(btnExportSpectra, &QPushButton::clicked, this,
             [this] { RunCommand([this] { ExportCheckedSpectra(); }); });
     connect(Ductility_->ExportButton(), &QPushButton::clicked, this,
@@ -458,6 +478,7 @@ void TForm1::RefreshRecordLists() {
         }
         const QSignalBlocker blocker(cbb4);
         cbb4->addItem(name);
+        cbbSecond->addItem(name);
     }
     const QString count = QString::number(Workspace_.Records.size());
     edt1->setText(count);
@@ -473,6 +494,7 @@ void TForm1::ClearRecords() {
     {
         const QSignalBlocker blocker(cbb4);
         cbb4->clear();
+        cbbSecond->clear();
     }
     for (QLineEdit* box : {edt1, edt3, edt14, edt15}) {
         box->setText(QStringLiteral("0"));
@@ -540,6 +562,8 @@ void TForm1::ImportRecordFiles(const ImportChoice& choice, const QStringList& fi
     }
     if (cbb4->count() > 0) {
         cbb4->setCurrentIndex(0);
+        // The record after the first: a pair imported together is ready.
+        cbbSecond->setCurrentIndex(std::min(1, cbbSecond->count() - 1));
     }
     PlotSelectedRecord();
     if (!failed && files.size() > count) {
@@ -699,9 +723,14 @@ bool TForm1::ReadDampingRatios() {
 
 void TForm1::btn11Click() {
     const int chosen = cbb4->currentIndex();
-    if (chosen < 0 || chosen >= static_cast<int>(Workspace_.Records.size())) {
+    const int recordCount = static_cast<int>(Workspace_.Records.size());
+    if (chosen < 0 || chosen >= recordCount) {
         return;
     }
+    const int other = cbbSecond->currentIndex();
+    const TimeHistory* second = chkTwoComponents->isChecked() && other >= 0 && other < recordCount
+                                    ? Workspace_.Records[static_cast<std::size_t>(other)].get()
+                                    : nullptr;
     const DOUBLEVECTOR shownRatios = Workspace_.SpectraStore.DampingRatios;
     Workspace_.SpectraStore.DampingRatios.clear();
     if (!ReadDampingRatios()) {
@@ -715,21 +744,40 @@ void TForm1::btn11Click() {
     SpectraStore analysed;
     analysed.DampingRatios = store.DampingRatios;
     SpectraOutcome outcome;
+    std::optional<RotDOutcome> rotd;
+    std::optional<std::string> rotdFailure;
     SpectraProgress progress;
     const char separator = Platform_.DecimalSeparator();
+    std::uint64_t work = EstimateAnalysisWork(record, settings, store.DampingRatios);
+    std::string label = record.GetName();
+    if (second != nullptr) {
+        const std::uint64_t more = EstimateRotDWork(record, *second, settings, store.DampingRatios);
+        work = std::min(work, std::numeric_limits<std::uint64_t>::max() - more) + more;
+        label += " and " + second->GetName();
+    }
     try {
-        RunAnalysisJob(QString::fromLocal8Bit("Analyzing " + record.GetName() + " ..."),
-                       EstimateAnalysisWork(record, settings, store.DampingRatios), progress, [&] {
-                           outcome =
-                               Analyze_(Engine_, record, settings, analysed, separator, &progress);
-                       });
+        RunAnalysisJob(QString::fromLocal8Bit("Analyzing " + label + " ..."), work, progress, [&] {
+            outcome = Analyze_(Engine_, record, settings, analysed, separator, &progress);
+            if (second == nullptr || outcome.Refusal) {
+                return;
+            }
+            // On the grid and ratios the elastic analysis has just prepared.
+            try {
+                rotd = ComputeRotDCurves(record, *second, settings, analysed.DampingRatios,
+                                         analysed.Periods, analysed.RotD, Engine_.ThreadCount(),
+                                         separator, &progress);
+            } catch (const std::bad_alloc&) {
+                analysed.RotD = RotDCurves{};
+                rotdFailure = "Not enough memory to analyse " + label;
+            }
+        });
     } catch (const std::bad_alloc&) {
         // The analysis computes aside: the store, the chart and the tables keep the last one.
         Platform_.Warning(
             QString::fromLocal8Bit("Not enough memory to analyse " + record.GetName()));
         return;
     }
-    if (outcome.Cancelled) {
+    if (outcome.Cancelled || (rotd && rotd->Cancelled)) {
         // Asked for: the store (its ratios too), the chart and the tables keep
         // the last analysis.
         store.DampingRatios = shownRatios;
@@ -740,6 +788,18 @@ void TForm1::btn11Click() {
         Platform_.Warning(QString::fromStdString(*outcome.Refusal));
         return;
     }
+    if (rotd && rotd->Refusal) {
+        rotdFailure = *rotd->Refusal;
+    }
+    RotDNote.clear();
+    if (!analysed.RotD.RotD50PSA.empty()) {
+        RotDNote = QString::fromLocal8Bit("RotD50 and RotD100 of " + record.GetName() + " and " +
+                                          second->GetName() + "; angles in degrees from " +
+                                          record.GetName() + " towards " + second->GetName() + ".");
+        if (rotd->Extension) {
+            RotDNote += QString::fromLocal8Bit(" " + *rotd->Extension + ".");
+        }
+    }
     store = std::move(analysed);
     ClearSpectraTables();
     ClearSpectraChart();
@@ -748,6 +808,10 @@ void TForm1::btn11Click() {
     }
     DrawSpectraChart();
     FillSpectraTables();
+    if (rotdFailure) {
+        // The elastic spectra are shown; only the pair could not be analysed.
+        Platform_.Warning(QString::fromLocal8Bit(*rotdFailure));
+    }
 }
 
 void TForm1::DrawSpectraChart() {
@@ -757,10 +821,12 @@ void TForm1::DrawSpectraChart() {
 
 void TForm1::FillSpectraTables() {
     ::FillSpectraTables(Grids_, Workspace_.SpectraStore, Platform_.DecimalSeparator());
+    RotD_->Fill(Workspace_.SpectraStore, RotDNote);
 }
 
 void TForm1::ClearSpectraTables() {
     ::ClearSpectraTables(Grids_);
+    RotD_->Clear();
 }
 
 void TForm1::ClearSpectraChart() {

@@ -27,6 +27,7 @@
 
 class GroundMotionPage;
 class QAction;
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -36,6 +37,7 @@ class QPushButton;
 class QRadioButton;
 class QTabWidget;
 class QTableView;
+class RotDPanel;
 class SpectraChart;
 class TimeHistoryPlots;
 
@@ -93,6 +95,11 @@ public:
     // reads "Not enough memory to analyse <name>" and keeps the last analysis.
     // An analysis expected to be long runs behind the platform's progress
     // dialog; cancelling it keeps the last analysis too.
+    // With "Two components" checked it also computes the RotD50 / RotD100
+    // curves of the record and the second component chosen in cbbSecond, on
+    // the same ratios and periods, as part of the same job. A refused pair (or
+    // one that runs out of memory) is a warning after the elastic spectra are
+    // shown: they stay, without RotD curves.
     void btn11Click();
     // The analysis btn11Click runs: AnalyzeIntoStore, unless a test stands in
     // one that fails.
@@ -131,6 +138,7 @@ public:
     GroundMotionPage* GroundMotion() const { return GroundMotion_; }
     const SpectraGrids& Grids() const { return Grids_; }
     DuctilityPanel* Ductility() const { return Ductility_; }
+    RotDPanel* RotD() const { return RotD_; }
     SpectraEngine& Engine() { return Engine_; }
 
     // Runs one user command: whatever it does not handle is shown through the
@@ -196,6 +204,8 @@ private:
     GroundMotionPage* GroundMotion_ = nullptr;
     SpectraGrids Grids_{};
     DuctilityPanel* Ductility_ = nullptr;
+    RotDPanel* RotD_ = nullptr;
+    QString RotDNote; // the RotD tab's line on the pair of the last analysis
     QString
         ExportFolder; // where the folder dialog opens: the program's folder, then the last chosen
 
@@ -215,6 +225,8 @@ private:
     QPushButton* btnExportData = nullptr;
     // "Elastic Response Spectra" page
     QComboBox* cbb4 = nullptr;
+    QCheckBox* chkTwoComponents = nullptr; // "Two components": RotD with a second record
+    QComboBox* cbbSecond = nullptr;        // the second horizontal component
     QListWidget* lst3 = nullptr;
     QLineEdit* edt14 = nullptr; // Number of Records
     QLineEdit* edt15 = nullptr; // Number of Checked

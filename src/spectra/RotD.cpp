@@ -656,7 +656,9 @@ std::vector<BatchTask> MakeTasks(double dt, const AnalysisSettings& settings,
 void RunTasks(const std::vector<BatchTask>& tasks, const DOUBLEVECTOR& first,
               const DOUBLEVECTOR& second, double dt, const AnalysisSettings& settings,
               const DOUBLEVECTOR& dampingRatios, const DOUBLEVECTOR& periods, unsigned threads,
-              std::vector<std::vector<RotDValue>>& values) {
+              std::vector<std::vector<RotDValue>>& values, SpectraProgress* progress) {
+    // Record steps a batch integrates, each SubSteps times per oscillator.
+    const std::uint64_t steps = first.empty() ? 0 : first.size() - 1;
     const unsigned threadCount = std::max<unsigned>(
         1, std::min<unsigned>(threads != 0 ? threads : UsableProcessorCount(),
                               static_cast<unsigned>(std::max<std::size_t>(1, tasks.size()))));
@@ -667,12 +669,20 @@ void RunTasks(const std::vector<BatchTask>& tasks, const DOUBLEVECTOR& first,
         try {
             std::vector<ComponentPoint> buffer;
             for (;;) {
+                if (progress != nullptr && progress->CancelRequested()) {
+                    next = tasks.size();
+                    return;
+                }
                 const std::size_t t = next.fetch_add(1);
                 if (t >= tasks.size()) {
                     return;
                 }
                 RunTask(tasks[t], first, second, dt, settings, dampingRatios, periods, values,
                         buffer);
+                if (progress != nullptr) {
+                    progress->Add(static_cast<std::uint64_t>(tasks[t].SubSteps) * steps *
+                                  tasks[t].PeriodIndices.size() * RotDSubStepWeight);
+                }
             }
         } catch (...) {
             const std::lock_guard<std::mutex> lock(failureMutex);
@@ -695,10 +705,22 @@ void RunTasks(const std::vector<BatchTask>& tasks, const DOUBLEVECTOR& first,
 
 } // namespace
 
+std::uint64_t EstimateRotDWork(const TimeHistory& first, const TimeHistory& second,
+                               const AnalysisSettings& settings,
+                               const DOUBLEVECTOR& dampingRatios) {
+    const TimeHistory& longer = first.GetAccelerationSeries(first.IsCorrected()).size() >=
+                                        second.GetAccelerationSeries(second.IsCorrected()).size()
+                                    ? first
+                                    : second;
+    const std::uint64_t work = EstimateAnalysisWork(longer, settings, dampingRatios);
+    constexpr std::uint64_t most = std::numeric_limits<std::uint64_t>::max();
+    return work > most / RotDSubStepWeight ? most : work * RotDSubStepWeight;
+}
+
 RotDOutcome ComputeRotDCurves(const TimeHistory& first, const TimeHistory& second,
                               const AnalysisSettings& settings, const DOUBLEVECTOR& dampingRatios,
                               const DOUBLEVECTOR& periods, RotDCurves& out, unsigned threads,
-                              char decimalSeparator) {
+                              char decimalSeparator, SpectraProgress* progress) {
     out = RotDCurves{};
     RotDOutcome outcome;
     if (std::optional<std::string> refusal =
@@ -740,7 +762,13 @@ RotDOutcome ComputeRotDCurves(const TimeHistory& first, const TimeHistory& secon
     const std::vector<BatchTask> tasks = MakeTasks(dt, settings, dampingRatios, periods);
     std::vector<std::vector<RotDValue>> values(dampingRatios.size(),
                                                std::vector<RotDValue>(periods.size()));
-    RunTasks(tasks, *x1, *x2, dt, settings, dampingRatios, periods, threads, values);
+    RunTasks(tasks, *x1, *x2, dt, settings, dampingRatios, periods, threads, values, progress);
+    if (progress != nullptr && progress->CancelRequested()) {
+        outcome.Cancelled = true;
+        outcome.Refusal = CancelledAnalysisText;
+        outcome.Extension.reset();
+        return outcome;
+    }
 
     // Period 0: the two ground accelerations themselves (uncorrected, as the
     // peak ground acceleration of one component).

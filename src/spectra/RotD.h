@@ -9,10 +9,12 @@
 
 #include "record/Timeserie.h"
 #include "spectra/AnalysisSettings.h"
+#include "spectra/SpectraEngine.h"
 
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -115,7 +117,25 @@ struct RotDOutcome {
     std::optional<std::string> Refusal;
     // Set when the shorter record was extended with zeros: says which and how.
     std::optional<std::string> Extension;
+    // Set, with the Refusal CancelledAnalysisText, when cancelling was
+    // requested through the progress before the curves were done.
+    bool Cancelled = false;
 };
+
+// What a sub-step of a pair costs in sub-steps of the spectra engine: both
+// components' oscillators and the peak tracking; RotD takes about 7 times the
+// CPU of the two single-component spectra (bench/rotd_bench). Progress counts
+// in engine sub-steps, so that one rate (EstimatedSubStepsPerSecond) turns
+// both into an expected time.
+constexpr std::uint64_t RotDSubStepWeight = 14;
+
+// The work ComputeRotDCurves reports on the grid an analysis with `settings`
+// and the damping ratios as read (`dampingRatios`) prepares: the
+// EstimateAnalysisWork of the longer record (the shorter one is extended to its
+// length) times RotDSubStepWeight, saturating. 0 for inputs that analysis
+// refuses before computing.
+std::uint64_t EstimateRotDWork(const TimeHistory& first, const TimeHistory& second,
+                               const AnalysisSettings& settings, const DOUBLEVECTOR& dampingRatios);
 
 // The displacement histories of the oscillator (dampingRatio, period) under
 // both series, at the sub-step end points the single-component solver uses,
@@ -132,8 +152,12 @@ void TrackOscillatorPair(const DOUBLEVECTOR& first, const DOUBLEVECTOR& second, 
 // shorter record is extended with zeros (Extension says so). Periods run on
 // `threads` threads (0 = the usable processors); the result does not depend on
 // the count. PSA = omega² SD / Gravity. Period 0 uses the uncorrected
-// accelerations, as the single-component spectra do.
+// accelerations, as the single-component spectra do. With `progress` each batch
+// of oscillators adds its sub-steps times RotDSubStepWeight when done
+// (EstimateRotDWork in all, on the analysis grid), and no batch
+// starts once cancelling is requested: the outcome is then Cancelled and `out`
+// stays empty.
 RotDOutcome ComputeRotDCurves(const TimeHistory& first, const TimeHistory& second,
                               const AnalysisSettings& settings, const DOUBLEVECTOR& dampingRatios,
                               const DOUBLEVECTOR& periods, RotDCurves& out, unsigned threads = 0,
-                              char decimalSeparator = '.');
+                              char decimalSeparator = '.', SpectraProgress* progress = nullptr);

@@ -22,4 +22,5 @@ void ClearSpectra(SpectraStore& store) {
     store.PseudoVelocityCurves.clear();
     store.AccelerationCurves.clear();
     store.PseudoAccelerationCurves.clear();
+    store.RotD = RotDCurves{};
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "record/Timeserie.h"
+#include "spectra/RotD.h"
 
 #include <vector>
 
@@ -27,10 +28,15 @@ struct SpectraStore {
     std::vector<DOUBLEVECTOR> PseudoVelocityCurves;     // PSV = w SD, cm/s
     std::vector<DOUBLEVECTOR> AccelerationCurves;       // SA, g
     std::vector<DOUBLEVECTOR> PseudoAccelerationCurves; // PSA = w² SD / g, g
+    // RotD50 / RotD100 of the record and a second horizontal component, on the
+    // same ratios and periods; empty when the analysis had no second component
+    // or its RotD was refused.
+    RotDCurves RotD;
 
     // The curve table of a quantity (stored order SD, SV, PSV, SA, PSA).
     const std::vector<DOUBLEVECTOR>& Curves(SpectrumQuantity quantity) const;
 };
 
-// Destroys every curve of the five tables; the three vectors are untouched.
+// Destroys every curve of the five tables and the RotD curves; the three
+// vectors are untouched.
 void ClearSpectra(SpectraStore& store);

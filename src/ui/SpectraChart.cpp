@@ -24,37 +24,47 @@
 namespace {
 // The X axis choices of cbb5, in list order: item, bottom axis title, the first
 // index drawn (the period 0 has no finite frequency, so "Frequency" starts at
-// 1) and where curve u takes its X values.
+// 1), where curve u takes its X values, and whether the RotD curves can be
+// drawn against it (not against the elastic displacement of one component).
 struct XChoice {
     const char* item;
     const char* title;
     std::size_t first;
     const DOUBLEVECTOR& (*values)(const SpectraStore& store, std::size_t curve);
+    bool rotd;
 };
 const XChoice XChoices[] = {
     {"Period", "Period [sec]", 0,
-     [](const SpectraStore& s, std::size_t) -> const DOUBLEVECTOR& { return s.Periods; }},
+     [](const SpectraStore& s, std::size_t) -> const DOUBLEVECTOR& { return s.Periods; }, true},
     {"Frequency", "Frequency [HZ]", 1,
-     [](const SpectraStore& s, std::size_t) -> const DOUBLEVECTOR& { return s.Frequencies; }},
+     [](const SpectraStore& s, std::size_t) -> const DOUBLEVECTOR& { return s.Frequencies; }, true},
     {"Displacement", "Displacement [cm]", 0,
      [](const SpectraStore& s, std::size_t u) -> const DOUBLEVECTOR& {
          return s.DisplacementCurves[u];
-     }},
+     },
+     false},
 };
 constexpr int XChoiceCount = static_cast<int>(std::size(XChoices));
 
-// The Y axis choices of cbb7, in list order: item, left axis title, the curves.
+// The Y axis choices of cbb7, in list order: item, left axis title, the curves,
+// and the RotD50 and RotD100 curves of the same quantity (none for SV, SA, PSV).
+using RotDTable = std::vector<DOUBLEVECTOR> RotDCurves::*;
 struct YChoice {
     const char* item;
     const char* title;
     SpectrumQuantity quantity;
+    RotDTable rotd50;
+    RotDTable rotd100;
 };
 const YChoice YChoices[] = {
-    {"Displacement", "Response Displacement [cm]", SpectrumQuantity::Displacement},
-    {"Velocity", "Response Velocity [cm/sec]", SpectrumQuantity::Velocity},
-    {"Acceleration", "Response Acceleration [g]", SpectrumQuantity::Acceleration},
-    {"Pseudo-Velocity", "Pseudo-Velocity [cm/sec]", SpectrumQuantity::PseudoVelocity},
-    {"Pseudo-Acceleration", "Pseudo-Acceleration [g]", SpectrumQuantity::PseudoAcceleration},
+    {"Displacement", "Response Displacement [cm]", SpectrumQuantity::Displacement,
+     &RotDCurves::RotD50SD, &RotDCurves::RotD100SD},
+    {"Velocity", "Response Velocity [cm/sec]", SpectrumQuantity::Velocity, nullptr, nullptr},
+    {"Acceleration", "Response Acceleration [g]", SpectrumQuantity::Acceleration, nullptr, nullptr},
+    {"Pseudo-Velocity", "Pseudo-Velocity [cm/sec]", SpectrumQuantity::PseudoVelocity, nullptr,
+     nullptr},
+    {"Pseudo-Acceleration", "Pseudo-Acceleration [g]", SpectrumQuantity::PseudoAcceleration,
+     &RotDCurves::RotD50PSA, &RotDCurves::RotD100PSA},
 };
 constexpr int YChoiceCount = static_cast<int>(std::size(YChoices));
 
@@ -105,6 +115,14 @@ const char* const SeriesColors[SpectraChart::SeriesCount] = {"#E007FE", "#FF1428
                                                              "#FFFF00", "#00FF00", "#00FFFF",
                                                              "#00BFFF", "#0000FF", "#0A9BC8"};
 constexpr qreal SeriesWidth = 2.0; // px
+
+// A RotD curve: the colour of its damping ratio's elastic curve, RotD50 dashed
+// and RotD100 dotted, so that the three curves of a ratio read as one family.
+QPen RotDPen(std::size_t curve, SpectraChart::RotDLine which) {
+    QPen pen(QColor(QString::fromLatin1(SeriesColors[curve])), SeriesWidth);
+    pen.setStyle(which == SpectraChart::RotDLine::RotD50 ? Qt::DashLine : Qt::DotLine);
+    return pen;
+}
 
 QString Text(const std::string& text) {
     return QString::fromStdString(text);
@@ -175,6 +193,16 @@ SpectraChart::SpectraChart(const SpectraStore& store, char decimalSeparator, QWi
         line->attachAxis(axisY);
         series[static_cast<std::size_t>(u)] = line;
     }
+    for (RotDLine which : {RotDLine::RotD50, RotDLine::RotD100}) {
+        for (int u = 0; u < SeriesCount; ++u) {
+            auto* line = new QLineSeries();
+            line->setPen(RotDPen(static_cast<std::size_t>(u), which));
+            chart->addSeries(line);
+            line->attachAxis(axisX);
+            line->attachAxis(axisY);
+            rotdSeries[static_cast<std::size_t>(which)][static_cast<std::size_t>(u)] = line;
+        }
+    }
 
     cht4 = new QChartView(chart);
     cht4->setObjectName(QStringLiteral("cht4"));
@@ -212,8 +240,22 @@ QLineSeries* SpectraChart::Series(int index) const {
     return index >= 0 && index < SeriesCount ? series[static_cast<std::size_t>(index)] : nullptr;
 }
 
+QLineSeries* SpectraChart::RotDSeries(RotDLine which, int index) const {
+    return index >= 0 && index < SeriesCount
+               ? rotdSeries[static_cast<std::size_t>(which)][static_cast<std::size_t>(index)]
+               : nullptr;
+}
+
+std::vector<QLineSeries*> SpectraChart::AllSeries() const {
+    std::vector<QLineSeries*> all(series.begin(), series.end());
+    for (const auto& pool : rotdSeries) {
+        all.insert(all.end(), pool.begin(), pool.end());
+    }
+    return all;
+}
+
 void SpectraChart::ClearSpectraChart() {
-    for (QLineSeries* line : series) {
+    for (QLineSeries* line : AllSeries()) {
         line->clear();
         line->hide();
     }
@@ -238,9 +280,10 @@ void SpectraChart::DrawSpectraChart(int xAxis, int quantity) {
     double xHigh = 0.0;
     double yLow = 0.0;
     double yHigh = 0.0;
-    for (std::size_t u = 0; u < curves; ++u) {
-        const DOUBLEVECTOR& x = xChoice.values(store, u);
-        const DOUBLEVECTOR& y = yCurves[u];
+    // Draws y against x into `line` (each up to the shorter list), widening the
+    // bounds of the drawn points.
+    auto draw = [&](QLineSeries* line, const DOUBLEVECTOR& x, const DOUBLEVECTOR& y,
+                    const QString& name) {
         const std::size_t count = std::min(x.size(), y.size());
         QList<QPointF> points;
         points.reserve(static_cast<qsizetype>(count));
@@ -260,12 +303,29 @@ void SpectraChart::DrawSpectraChart(int xAxis, int quantity) {
                 yHigh = std::max(yHigh, y[i]);
             }
         }
-        QLineSeries* line = series[u];
         line->replace(points);
-        line->setName(QStringLiteral("Damp. ") +
-                      Text(FormatUpTo(store.DampingRatios[u] * 100.0, 3, separator)) +
-                      QStringLiteral("%"));
+        line->setName(name);
         line->show();
+    };
+    auto percent = [this](std::size_t u) {
+        return Text(FormatUpTo(store.DampingRatios[u] * 100.0, 3, separator)) + QStringLiteral("%");
+    };
+    for (std::size_t u = 0; u < curves; ++u) {
+        draw(series[u], xChoice.values(store, u), yCurves[u],
+             QStringLiteral("Damp. ") + percent(u));
+    }
+    const YChoice& yChoice = YChoices[quantity];
+    if (xChoice.rotd && yChoice.rotd50 != nullptr) {
+        const std::vector<DOUBLEVECTOR>& rotd50 = store.RotD.*yChoice.rotd50;
+        const std::vector<DOUBLEVECTOR>& rotd100 = store.RotD.*yChoice.rotd100;
+        const std::size_t rotdCurves =
+            std::min({rotd50.size(), rotd100.size(), store.DampingRatios.size(),
+                      static_cast<std::size_t>(SeriesCount)});
+        for (std::size_t u = 0; u < rotdCurves; ++u) {
+            const DOUBLEVECTOR& x = xChoice.values(store, u);
+            draw(rotdSeries[0][u], x, rotd50[u], QStringLiteral("RotD50 ") + percent(u));
+            draw(rotdSeries[1][u], x, rotd100[u], QStringLiteral("RotD100 ") + percent(u));
+        }
     }
     if (any) {
         xShown.fit(*axisX, xLow, xHigh);
@@ -320,7 +380,7 @@ void SpectraChart::SetScale(Qt::Orientation orientation, Scale scale) {
 
     // The new axis takes the old one's place for every series of the chart;
     // the curves go first, so that no point meets an axis that cannot show it.
-    for (QLineSeries* line : series) {
+    for (QLineSeries* line : AllSeries()) {
         line->clear();
     }
     QChart* chart = cht4->chart();

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include <array>
+#include <vector>
 
 class QAbstractAxis;
 class QChartView;
@@ -15,7 +16,8 @@ struct SpectraStore;
 // "Frequency", "Displacement"), the Y-Axis list cbb7 (the five quantities), a
 // scale list beside each ("Linear", "Logarithmic"), the cursor read-out lbl2
 // and the chart cht4 with a pool of nine line series, one per damping ratio of
-// the store. Only reads the store.
+// the store, and two more pools for the store's RotD50 and RotD100 curves
+// (empty unless the analysis had a second component). Only reads the store.
 //
 // The axes are a small model: each axis choice is one row of a table (item,
 // title, where its values come from), each axis has a scale, and the axis
@@ -30,6 +32,7 @@ public:
 
     enum class Scale { Linear, Logarithmic };
     Q_ENUM(Scale)
+    enum class RotDLine { RotD50, RotD100 };
 
     // The store outlives the widget; decimalSeparator is used for titles and read-out.
     SpectraChart(const SpectraStore& store, char decimalSeparator, QWidget* parent = nullptr);
@@ -48,8 +51,13 @@ public:
     // A store whose lists disagree is drawn as far as all of them reach: the
     // curves u < min(count of DisplacementCurves, of the Y table, of
     // DampingRatios, 9), each up to the shorter of its X and Y lists, so
-    // nothing past the end of any list is read. Then fits the axes to the
-    // drawn points, widened to readable tick steps (whole decades on a
+    // nothing past the end of any list is read.
+    // With RotD curves in the store, the quantity Displacement or
+    // Pseudo-Acceleration and the X axis Period or Frequency, the RotD50 and
+    // RotD100 curves of ratio u go the same way into RotDSeries(RotD50, u) and
+    // RotDSeries(RotD100, u), titled "RotD50 " / "RotD100 " + ratio x 100 +
+    // "%", dashed and dotted in the colour of series u. Then fits the axes to
+    // the drawn points, widened to readable tick steps (whole decades on a
     // logarithmic axis).
     void DrawSpectraChart(int xAxis, int quantity);
 
@@ -72,6 +80,7 @@ public:
     QLabel* ReadOut() const { return lbl2; }
     QChartView* ChartView() const { return cht4; }
     QLineSeries* Series(int index) const;
+    QLineSeries* RotDSeries(RotDLine which, int index) const;
     QAbstractAxis* XAxis() const { return axisX; }
     QAbstractAxis* YAxis() const { return axisY; }
 
@@ -83,6 +92,8 @@ private:
     void YAxisChanged(int index);
     void SetScale(Qt::Orientation orientation, Scale scale);
     void Redraw();
+    // The elastic series, then the RotD50 and RotD100 ones.
+    std::vector<QLineSeries*> AllSeries() const;
 
     const SpectraStore& store;
     char separator;
@@ -97,4 +108,5 @@ private:
     Scale xScale = Scale::Linear;
     Scale yScale = Scale::Linear;
     std::array<QLineSeries*, SeriesCount> series{};
+    std::array<std::array<QLineSeries*, SeriesCount>, 2> rotdSeries{}; // [RotDLine][ratio]
 };

@@ -5,6 +5,7 @@
 #include "ui/TimeHistoryPlots.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QListWidget>
@@ -102,7 +103,10 @@ TEST_F(RecordLists, FocusArrivingInTheSpectraListLeavesRecordAlone) {
     cbb4->setFocus();
     ASSERT_TRUE(cbb4->hasFocus());
 
+    // Past "Two components" (its record list is disabled while unchecked).
     QTest::keyClick(cbb4, Qt::Key_Tab);
+    ASSERT_TRUE(Find<QCheckBox>("chkTwoComponents")->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     ASSERT_TRUE(lst3->hasFocus());
     EXPECT_EQ(cbb4->currentIndex(), 2);
     EXPECT_TRUE(lst3->selectedItems().isEmpty());

@@ -3,6 +3,7 @@
 #include "spectra/CircularFrequency.h"
 #include "spectra/DampingAndPeriods.h"
 #include "spectra/SdofSolver.h"
+#include "spectra/SpectraAnalysis.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -322,5 +324,65 @@ TEST(RotDTest, RefusedPairs) {
         ASSERT_TRUE(outcome.Refusal);
         EXPECT_EQ(*outcome.Refusal, c.message);
         EXPECT_TRUE(curves.RotD50SD.empty());
+    }
+}
+
+// With a progress the curves are the same bits, and the sub-steps reported add
+// up to EstimateRotDWork (the longer record's analysis, after extending the
+// shorter, weighted). Cancelling before the start, or during a run whose first batches
+// take long, gives the cancelled refusal and no curves.
+TEST(RotDTest, ProgressCountsTheWorkAndCancellingLeavesNoCurves) {
+    const auto a = Record("a", Motion(900, 2));
+    const auto b = Record("b", Motion(700, 4));
+    AnalysisSettings s = Settings(SolverMethod::PiecewiseExact);
+    s.MaxPeriod = 3;
+    s.PeriodStep = 0.1;
+    DOUBLEVECTOR ratios{0.05, 0.02, 0.05};
+    const DOUBLEVECTOR read = ratios;
+    DOUBLEVECTOR frequencies, grid;
+    PrepareSpectraGrid(s, ratios, grid, frequencies);
+    ASSERT_EQ(ratios, (DOUBLEVECTOR{0.02, 0.05}));
+    RotDCurves plain, counted;
+    ASSERT_FALSE(ComputeRotDCurves(*a, *b, s, ratios, grid, plain, 2).Refusal);
+    SpectraProgress progress;
+    ASSERT_FALSE(ComputeRotDCurves(*a, *b, s, ratios, grid, counted, 2, '.', &progress).Refusal);
+    EXPECT_EQ(counted.RotD100SD, plain.RotD100SD);
+    EXPECT_EQ(counted.RotD50PSA, plain.RotD50PSA);
+    EXPECT_EQ(counted.RotD100Angle, plain.RotD100Angle);
+    const std::uint64_t work = EstimateRotDWork(*a, *b, s, read);
+    EXPECT_EQ(work, EstimateAnalysisWork(*a, s, read) * RotDSubStepWeight);
+    EXPECT_EQ(EstimateRotDWork(*b, *a, s, read), work);
+    EXPECT_EQ(progress.Done(), work);
+
+    for (bool during : {false, true}) {
+        SCOPED_TRACE(during);
+        AnalysisSettings slow = s;
+        if (during) {
+            slow.MaxDtOverT = 1e-4; // 5,000 sub-steps a record step at 0.02 s
+        }
+        SpectraProgress cancelled;
+        std::thread canceller;
+        if (during) {
+            canceller = std::thread([&cancelled] {
+                while (cancelled.Done() == 0) {
+                    std::this_thread::yield();
+                }
+                cancelled.RequestCancel();
+            });
+        } else {
+            cancelled.RequestCancel();
+        }
+        RotDCurves curves;
+        curves.RotD50SD.push_back({1.0});
+        const RotDOutcome outcome =
+            ComputeRotDCurves(*a, *b, slow, ratios, grid, curves, 2, '.', &cancelled);
+        if (canceller.joinable()) {
+            canceller.join();
+        }
+        EXPECT_TRUE(outcome.Cancelled);
+        ASSERT_TRUE(outcome.Refusal);
+        EXPECT_EQ(*outcome.Refusal, CancelledAnalysisText);
+        EXPECT_TRUE(curves.RotD50SD.empty());
+        EXPECT_LT(cancelled.Done(), EstimateRotDWork(*a, *b, slow, read));
     }
 }
