@@ -117,14 +117,15 @@ bool SameJob(const CliJob& a, const CliJob& b) {
     const FreeTypeParameters& p = a.Import.Options.FreeType;
     const FreeTypeParameters& q = b.Import.Options.FreeType;
     return a.Command == b.Command && a.Files == b.Files && a.Folder == b.Folder &&
-           a.SummaryFile == b.SummaryFile && a.Threads == b.Threads && a.Baseline == b.Baseline &&
-           a.Import.Format == b.Import.Format && SameBits(s.Gravity, t.Gravity) &&
-           SameBits(s.MinPeriod, t.MinPeriod) && SameBits(s.MaxPeriod, t.MaxPeriod) &&
-           SameBits(s.PeriodStep, t.PeriodStep) && s.Method == t.Method &&
-           SameBits(s.MaxDtOverT, t.MaxDtOverT) && SameBits(s.NewmarkBeta, t.NewmarkBeta) &&
-           SameBits(s.NewmarkGamma, t.NewmarkGamma) && SameBits(p.TimeStep, q.TimeStep) &&
-           SameBits(p.ScalingFactor, q.ScalingFactor) && p.LinesToSkip == q.LinesToSkip &&
-           p.Delimiter == q.Delimiter && p.AccelerationColumn == q.AccelerationColumn &&
+           a.SummaryFile == b.SummaryFile && a.Jobs == b.Jobs && a.Threads == b.Threads &&
+           a.Baseline == b.Baseline && a.Import.Format == b.Import.Format &&
+           SameBits(s.Gravity, t.Gravity) && SameBits(s.MinPeriod, t.MinPeriod) &&
+           SameBits(s.MaxPeriod, t.MaxPeriod) && SameBits(s.PeriodStep, t.PeriodStep) &&
+           s.Method == t.Method && SameBits(s.MaxDtOverT, t.MaxDtOverT) &&
+           SameBits(s.NewmarkBeta, t.NewmarkBeta) && SameBits(s.NewmarkGamma, t.NewmarkGamma) &&
+           SameBits(p.TimeStep, q.TimeStep) && SameBits(p.ScalingFactor, q.ScalingFactor) &&
+           p.LinesToSkip == q.LinesToSkip && p.Delimiter == q.Delimiter &&
+           p.AccelerationColumn == q.AccelerationColumn &&
            SameValues(a.DampingRatios, b.DampingRatios) && SameValues(a.Periods, b.Periods);
 }
 

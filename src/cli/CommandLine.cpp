@@ -10,10 +10,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <map>
 #include <optional>
+#include <set>
 #include <utility>
+
+#include <glob.h>
 
 namespace {
 
@@ -349,6 +353,14 @@ std::optional<CliUsageError> ReadRunOptions(const OptionValues& values, CliJob& 
         }
         job.Threads = static_cast<unsigned>(*threads);
     }
+    if (const std::string* given = Value(values, "--jobs")) {
+        const std::optional<int> jobs = ParseCount(*given, 1, 256);
+        if (!jobs) {
+            return CliUsageError{"--jobs takes a whole number from 1 to 256, not \"" + *given +
+                                 "\""};
+        }
+        job.Jobs = static_cast<unsigned>(*jobs);
+    }
     if (const std::string* given = Value(values, "--max-work")) {
         const std::optional<std::uint64_t> limit = ParseWholeNumber(*given);
         if (!limit) {
@@ -463,6 +475,7 @@ const std::vector<CliOption>& CliOptions() {
         {"--bracket-threshold", "G", "bracketed duration threshold in g, > 0 (0.05)"},
         {"--smoothing-b", "B", "Konno-Ohmachi smoothing b, > 0 and <= 1000 (40)"},
         {"--threads", "N", "threads of the analysis, 1 to 256 (the usable processors)"},
+        {"--jobs", "N", "files processed at once, 1 to 256 (the usable processors)"},
         {"--max-work", "N", "most sub-steps one record's analysis may take, 0 = no limit"},
         {"--out", "PATH", "report folder (.), made when missing; summary: its file (stdout)"},
     };
@@ -476,7 +489,7 @@ const std::vector<CliSubcommand>& CliSubcommands() {
          CliReport::TimeHistory,
          {"--format", "--dt", "--scale", "--skip", "--delimiter", "--column", "--baseline",
           "--demean", "--pre-event-mean", "--detrend", "--taper", "--highpass", "--lowpass",
-          "--filter-order", "--causal", "--gravity", "--out"}},
+          "--filter-order", "--causal", "--gravity", "--jobs", "--out"}},
         {"rs",
          "write <base>_RS.csv for each record",
          CliReport::Spectra,
@@ -485,35 +498,19 @@ const std::vector<CliSubcommand>& CliSubcommands() {
           "--taper",         "--highpass",   "--lowpass",    "--filter-order",   "--causal",
           "--damping",       "--min-period", "--max-period", "--period-step",    "--method",
           "--max-dt-over-t", "--beta",       "--gamma",      "--gravity",        "--threads",
-          "--max-work",      "--out"}},
+          "--max-work",      "--jobs",       "--out"}},
         {"cd",
          "write <base>_CD.csv (constant-ductility spectra) for each record",
          CliReport::Ductility,
-         {"--format",
-          "--dt",
-          "--scale",
-          "--skip",
-          "--delimiter",
-          "--column",
-          "--baseline",
-          "--demean",
-          "--pre-event-mean",
-          "--detrend",
-          "--taper",
-          "--highpass",
-          "--lowpass",
-          "--filter-order",
-          "--causal",
-          "--damping",
-          "--ductility",
-          "--post-yield-ratio",
-          "--min-period",
-          "--max-period",
-          "--period-step",
-          "--max-dt-over-t",
-          "--gravity",
-          "--threads",
-          "--out"}},
+         {"--format",        "--dt",           "--scale",
+          "--skip",          "--delimiter",    "--column",
+          "--baseline",      "--demean",       "--pre-event-mean",
+          "--detrend",       "--taper",        "--highpass",
+          "--lowpass",       "--filter-order", "--causal",
+          "--damping",       "--ductility",    "--post-yield-ratio",
+          "--min-period",    "--max-period",   "--period-step",
+          "--max-dt-over-t", "--gravity",      "--threads",
+          "--jobs",          "--out"}},
         {"gm",
          "write <base>_GM.csv (ground-motion parameters)",
          CliReport::GroundMotion,
@@ -523,13 +520,13 @@ const std::vector<CliSubcommand>& CliSubcommands() {
           "--lowpass",        "--filter-order", "--causal",   "--min-period",
           "--max-period",     "--period-step",  "--method",   "--max-dt-over-t",
           "--beta",           "--gamma",        "--gravity",  "--bracket-threshold",
-          "--threads",        "--out"}},
+          "--threads",        "--jobs",         "--out"}},
         {"fas",
          "write <base>_FAS.csv (Fourier spectrum)",
          CliReport::FourierSpectrum,
          {"--format", "--dt", "--scale", "--skip", "--delimiter", "--column", "--baseline",
           "--demean", "--pre-event-mean", "--detrend", "--taper", "--highpass", "--lowpass",
-          "--filter-order", "--causal", "--gravity", "--smoothing-b", "--out"}},
+          "--filter-order", "--causal", "--gravity", "--smoothing-b", "--jobs", "--out"}},
         {"rotd",
          "write <base of H1>_RotD.csv for each pair H1 H2",
          CliReport::RotD,
@@ -714,6 +711,58 @@ std::variant<CliJob, CliUsageError> ParseCommandLine(const std::vector<std::stri
                              std::to_string(job.Files.size()) + " files"};
     }
     return job;
+}
+
+std::vector<std::string> ExpandRecordInputs(const std::vector<std::string>& inputs,
+                                            std::vector<std::string>& messages) {
+    namespace fs = std::filesystem;
+    std::vector<std::string> files;
+    std::set<std::string> seen; // the canonical paths of the files so far
+    auto add = [&](const std::string& file) {
+        std::error_code error;
+        const fs::path canonical = fs::weakly_canonical(fs::path(file), error);
+        if (seen.insert(error ? file : canonical.string()).second) {
+            files.push_back(file);
+        }
+    };
+    for (const std::string& input : inputs) {
+        std::error_code error;
+        if (fs::is_directory(input, error)) {
+            std::vector<std::string> inFolder;
+            for (fs::directory_iterator entry(input, error), end; !error && entry != end;
+                 entry.increment(error)) {
+                const std::string name = entry->path().filename().string();
+                std::error_code kind;
+                if (!name.empty() && name[0] != '.' && entry->is_regular_file(kind)) {
+                    inFolder.push_back((fs::path(input) / name).string());
+                }
+            }
+            std::sort(inFolder.begin(), inFolder.end());
+            if (inFolder.empty()) {
+                messages.push_back("vorsen-cli: the folder " + input + " holds no record file");
+            }
+            for (const std::string& file : inFolder) {
+                add(file);
+            }
+            continue;
+        }
+        if (input.find_first_of("*?[") != std::string::npos && !fs::exists(input, error)) {
+            glob_t matches{};
+            if (::glob(input.c_str(), 0, nullptr, &matches) == 0) {
+                std::vector<std::string> matched(matches.gl_pathv,
+                                                 matches.gl_pathv + matches.gl_pathc);
+                ::globfree(&matches);
+                std::sort(matched.begin(), matched.end());
+                for (const std::string& file : matched) {
+                    add(file);
+                }
+                continue;
+            }
+            ::globfree(&matches);
+        }
+        add(input);
+    }
+    return files;
 }
 
 std::string ApproximateDuration(std::uint64_t work, unsigned threads) {

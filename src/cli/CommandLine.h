@@ -71,8 +71,9 @@ struct CliJob {
     double PostYieldRatio = 0;     // cd
     GroundMotionSettings Measures; // gm and fas
     std::string Folder = ".";
-    std::string SummaryFile;                // summary: empty = standard output
-    unsigned Threads = 0;                   // 0 = the processors this process may use
+    std::string SummaryFile; // summary: empty = standard output
+    unsigned Threads = 0;    // 0 = the processors this process may use
+    unsigned Jobs = 0;       // files at once; 0 = the processors this process may use
     std::uint64_t MaxWork = DefaultMaxWork; // sub-steps per record; 0 = no limit
     std::vector<std::string> Files;
 };
@@ -85,6 +86,16 @@ struct CliUsageError {
 // Parses the arguments after the program name. Options may be written
 // "--name value" or "--name=value", before or after the files; "--" ends them.
 std::variant<CliJob, CliUsageError> ParseCommandLine(const std::vector<std::string>& args);
+
+// The record files the inputs name, in order, each once. A folder gives the
+// regular files directly in it (not those of its sub-folders, nor hidden
+// ones), sorted by name; an input holding *, ? or [ that is not itself a file
+// is a shell-style pattern (glob), its matches sorted; anything else stays as
+// given (a file that cannot be read is reported when it is read). A file
+// reached twice, through two inputs or two spellings of its path, comes once,
+// at its first place. A folder without files adds a line to `messages`.
+std::vector<std::string> ExpandRecordInputs(const std::vector<std::string>& inputs,
+                                            std::vector<std::string>& messages);
 
 // The --help text, built from the two tables.
 std::string CliUsageText();

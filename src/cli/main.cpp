@@ -40,6 +40,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <csignal>
 #include <cstdint>
@@ -52,6 +53,7 @@
 #include <mutex>
 #include <new>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -59,9 +61,76 @@
 
 namespace {
 
+// What one file of a batch gives, in the order a run of one file at a time
+// gives it: its messages, the reports it holds (written when its turn comes,
+// so that reports and messages come out in the order of the files whatever
+// finishes first) and the points where the run looks at them.
+struct BatchEvent {
+    enum class Kind {
+        Message,     // a line for standard error
+        Claim,       // a record's report name: refused when an earlier record wrote it
+        Report,      // a report held in memory: Path and Blocks
+        CheckReport, // stop the record here when its report could not be written
+        Written      // the record's report is written: Name into the names seen, Path printed
+    };
+    Kind What = Kind::Message;
+    std::string Text; // Message: the line; Claim, Written: the report's file name
+    std::string Path; // Claim, Written: the file it came from; Report: the report's path
+    std::vector<std::string> Blocks; // Report: its bytes
+};
+
+struct FileOutcome {
+    std::vector<BatchEvent> Events;
+    bool Ok = true;
+    std::exception_ptr Failure; // an unexpected failure: ends the run, as it would have
+};
+
+// The outcome a worker thread is filling; null on the main thread, whose
+// messages go straight to standard error.
+thread_local FileOutcome* filling = nullptr;
+
+void AddEvent(BatchEvent event) {
+    filling->Events.push_back(std::move(event));
+}
+
 void PrintError(const std::string& message) {
+    if (filling != nullptr) {
+        AddEvent({BatchEvent::Kind::Message, message, {}, {}});
+        return;
+    }
     std::fprintf(stderr, "%s\n", message.c_str());
 }
+
+// The file system a worker writes reports to: each report is kept in memory,
+// as the blocks it was written in, and becomes a Report event when it would
+// have replaced its file.
+class HeldReports : public ReportFileSystem {
+public:
+    std::optional<std::string> CreateTemporary(const std::string&, const std::string&, int& handle,
+                                               std::string& temporaryPath) override {
+        handle = next++;
+        temporaryPath = std::to_string(handle);
+        open[handle];
+        return std::nullopt;
+    }
+    std::optional<std::string> Write(int handle, std::string_view bytes) override {
+        open[handle].emplace_back(bytes);
+        return std::nullopt;
+    }
+    std::optional<std::string> Close(int) override { return std::nullopt; }
+    std::optional<std::string> Replace(const std::string& from,
+                                       const std::string& target) override {
+        const int handle = std::stoi(from);
+        AddEvent({BatchEvent::Kind::Report, {}, target, std::move(open[handle])});
+        open.erase(handle);
+        return std::nullopt;
+    }
+    void Remove(const std::string& path) override { open.erase(std::stoi(path)); }
+
+private:
+    std::map<int, std::vector<std::string>> open;
+    int next = 0;
+};
 
 // Standard output: the names of the written reports. Its first failure is
 // reported once; the run then ends with status 1.
@@ -194,22 +263,19 @@ bool WithinMaxWork(const CliJob& job, const TimeHistory& record, unsigned thread
     return false;
 }
 
-// Corrects and reports one record; true when its report was written without a
-// failure. `written` maps each report file name of this call to the file it
-// came from: a second record with the same report name is refused.
+// Corrects and reports one record into the file's outcome; false when it
+// failed there. Its report name is claimed first: when an earlier record of
+// the call wrote a report of that name, the record is refused in its turn and
+// no report is lost.
 bool ReportRecord(const CliJob& job, const std::string& path, TimeHistory& record,
-                  SpectraEngine* engine, std::map<std::string, std::string>& written,
-                  ReportNameOutput& output) {
+                  SpectraEngine* engine, unsigned threads, bool showProgress,
+                  ReportFileSystem& reports) {
     const std::string fileName = ReportFileName(job.Command->Report, record.GetName());
-    if (const auto earlier = written.find(fileName); earlier != written.end()) {
-        PrintError("vorsen-cli: " + path + " is not reported: its report " +
-                   JoinReportPath(job.Folder, fileName) + " was already written from " +
-                   earlier->second);
-        return false;
-    }
+    AddEvent({BatchEvent::Kind::Claim, fileName, path, {}});
+    // Where the run stops the record when its report could not be written.
+    auto checkReport = [] { AddEvent({BatchEvent::Kind::CheckReport, {}, {}, {}}); };
     std::uint64_t work = 0; // sub-steps of the spectra analysis
-    if (job.Command->Report == CliReport::Spectra &&
-        !WithinMaxWork(job, record, engine->ThreadCount(), work)) {
+    if (job.Command->Report == CliReport::Spectra && !WithinMaxWork(job, record, threads, work)) {
         return false;
     }
     if (!CorrectRecord(job, record)) {
@@ -218,8 +284,10 @@ bool ReportRecord(const CliJob& job, const std::string& path, TimeHistory& recor
     const ReportDate date = TodayReportDate();
     bool ok = true;
     if (job.Command->Report == CliReport::TimeHistory) {
-        if (std::optional<std::string> error =
-                ExportTimeHistoryReport(record, SoftwareEditionText, date, job.Folder)) {
+        const std::optional<std::string> error =
+            ExportTimeHistoryReport(record, SoftwareEditionText, date, job.Folder, reports);
+        checkReport();
+        if (error) {
             PrintError(*error);
             return false;
         }
@@ -228,13 +296,15 @@ bool ReportRecord(const CliJob& job, const std::string& path, TimeHistory& recor
         request.DampingRatio = job.DampingRatios[0];
         request.Ductilities = job.Ductilities;
         request.PostYieldRatio = job.PostYieldRatio;
-        request.Threads = job.Threads;
-        const DuctilityExportResult result = ExportDuctilityReport(
-            record, job.Settings, request, job.Periods, SoftwareEditionText, date, job.Folder);
+        request.Threads = threads;
+        const DuctilityExportResult result =
+            ExportDuctilityReport(record, job.Settings, request, job.Periods, SoftwareEditionText,
+                                  date, job.Folder, reports);
         for (const std::string& message : result.Messages) {
             PrintError("FILE: " + record.GetName() + ", " + message);
             ok = false;
         }
+        checkReport();
         if (result.Error) {
             PrintError(*result.Error);
             return false;
@@ -246,7 +316,8 @@ bool ReportRecord(const CliJob& job, const std::string& path, TimeHistory& recor
         choice.Spectrum = !choice.Parameters;
         const GroundMotionExportResult result =
             ExportGroundMotionReports(*engine, record, job.Settings, job.Measures, choice,
-                                      SoftwareEditionText, date, job.Folder);
+                                      SoftwareEditionText, date, job.Folder, reports);
+        checkReport();
         if (result.Error) {
             PrintError(*result.Error);
             return false;
@@ -265,26 +336,158 @@ bool ReportRecord(const CliJob& job, const std::string& path, TimeHistory& recor
             const double seconds =
                 static_cast<double>(work) / (EstimatedSubStepsPerSecond * engine->ThreadCount());
             std::unique_ptr<ProgressLine> line;
-            if (seconds > ProgressAfterSeconds && ::isatty(STDERR_FILENO) == 1) {
+            if (showProgress && seconds > ProgressAfterSeconds && ::isatty(STDERR_FILENO) == 1) {
                 line = std::make_unique<ProgressLine>(work, progress);
             }
-            result = ExportSpectraReport(*engine, record, job.Settings, job.DampingRatios,
-                                         job.Periods, SoftwareEditionText, date, job.Folder,
-                                         DefaultReportFileSystem(), '.', &progress);
+            result =
+                ExportSpectraReport(*engine, record, job.Settings, job.DampingRatios, job.Periods,
+                                    SoftwareEditionText, date, job.Folder, reports, '.', &progress);
         }
         for (const std::string& message : result.Messages) {
             PrintError("FILE: " + record.GetName() + ", " + message);
             ok = false;
         }
+        checkReport();
         if (result.Error) {
             PrintError(*result.Error);
             return false;
         }
     }
-    written.emplace(fileName, path);
-    output.Print(JoinReportPath(job.Folder, fileName));
+    AddEvent({BatchEvent::Kind::Written, fileName, path, {}});
     return ok;
 }
+
+// Reads and reports one file of a batch into `outcome` (on a worker thread).
+void ReportFile(const CliJob& job, const std::string& path, SpectraEngine* engine, unsigned threads,
+                bool showProgress, FileOutcome& outcome) {
+    filling = &outcome;
+    try {
+        HeldReports reports;
+        FileImport import;
+        try {
+            import = ImportRecordFile(path, job.Import);
+        } catch (const std::bad_alloc&) {
+            import.Warning = "Not enough memory to read " + path;
+            import.Records.clear();
+        }
+        bool ok = import.Warning.empty();
+        if (!ok) {
+            PrintError(import.Warning);
+        }
+        // A failed import holds no records; a record that fails leaves the
+        // other components of its file to be reported.
+        for (const std::unique_ptr<TimeHistory>& component : import.Records) {
+            TimeHistory& record = *component;
+            try {
+                ok = ReportRecord(job, path, record, engine, threads, showProgress, reports) && ok;
+            } catch (const std::bad_alloc&) {
+                PrintError("Not enough memory to analyse " + record.GetName());
+                ok = false;
+            }
+        }
+        outcome.Ok = ok;
+    } catch (...) {
+        outcome.Failure = std::current_exception();
+    }
+    filling = nullptr;
+}
+
+// Writes what one file gave, in its order, on the main thread; false when the
+// file failed. `written` maps each report file name of this call to the file
+// it came from.
+bool CommitFile(const CliJob& job, FileOutcome& outcome,
+                std::map<std::string, std::string>& written, ReportNameOutput& output) {
+    if (outcome.Failure) {
+        std::rethrow_exception(outcome.Failure);
+    }
+    bool ok = outcome.Ok;
+    bool skipping = false; // the rest of a refused record
+    std::optional<std::string> writeFailure;
+    for (BatchEvent& event : outcome.Events) {
+        switch (event.What) {
+        case BatchEvent::Kind::Claim:
+            skipping = false;
+            writeFailure.reset();
+            if (const auto earlier = written.find(event.Text); earlier != written.end()) {
+                PrintError("vorsen-cli: " + event.Path + " is not reported: its report " +
+                           JoinReportPath(job.Folder, event.Text) + " was already written from " +
+                           earlier->second);
+                skipping = true;
+                ok = false;
+            }
+            break;
+        case BatchEvent::Kind::Message:
+            if (!skipping) {
+                PrintError(event.Text);
+            }
+            break;
+        case BatchEvent::Kind::Report:
+            if (!skipping && !writeFailure) {
+                writeFailure = WriteReportBlocks(event.Path, event.Blocks);
+            }
+            event.Blocks = {};
+            break;
+        case BatchEvent::Kind::CheckReport:
+            if (!skipping && writeFailure) {
+                PrintError(*writeFailure);
+                skipping = true;
+                ok = false;
+            }
+            break;
+        case BatchEvent::Kind::Written:
+            if (!skipping) {
+                written.emplace(event.Text, event.Path);
+                output.Print(JoinReportPath(job.Folder, event.Text));
+            }
+            break;
+        }
+    }
+    return ok;
+}
+
+// On a terminal, one line that follows a batch of several files: files done
+// of all, the file being read, the rate and the time left; messages are written
+// above it. Nothing when standard error is not a terminal.
+class BatchProgress {
+public:
+    BatchProgress(std::size_t total, bool shown)
+        : total(total), shown(shown), start(std::chrono::steady_clock::now()) {}
+    // Clears the line before other text goes to standard error.
+    void Clear() const {
+        if (shown) {
+            std::fputs("\r\033[K", stderr);
+        }
+    }
+    void Show(std::size_t done, const std::string& current) const {
+        if (!shown) {
+            return;
+        }
+        const double elapsed =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::string line = "[" + std::to_string(done) + "/" + std::to_string(total) + "]";
+        if (done > 0 && elapsed > 0) {
+            const double rate = static_cast<double>(done) / elapsed;
+            const auto left = static_cast<long long>(
+                std::ceil(static_cast<double>(total - done) / std::max(rate, 1e-9)));
+            char figures[96];
+            std::snprintf(figures, sizeof figures, " %.1f files/s, %lld s left", rate, left);
+            line += figures;
+        }
+        if (!current.empty()) {
+            line += " " + current;
+        }
+        if (line.size() > 79) {
+            line.resize(79);
+        }
+        std::fprintf(stderr, "\r\033[K%s", line.c_str());
+        std::fflush(stderr);
+    }
+
+private:
+    std::size_t total;
+    bool shown;
+    std::chrono::steady_clock::time_point start;
+};
 
 // Creates the reports' folder (and its parents) when it does not exist yet;
 // false, with the message printed, when it cannot be made.
@@ -467,53 +670,109 @@ int Run(const CliJob& job) {
     if (job.Command->Report == CliReport::RotD) {
         return RunRotD(job);
     }
-    std::unique_ptr<SpectraEngine> engine;
-    if (job.Command->Report == CliReport::Spectra ||
-        job.Command->Report == CliReport::GroundMotion ||
-        job.Command->Report == CliReport::FourierSpectrum) {
-        engine = std::make_unique<SpectraEngine>(job.Threads);
+    std::vector<std::string> inputMessages;
+    const std::vector<std::string> files = ExpandRecordInputs(job.Files, inputMessages);
+    for (const std::string& message : inputMessages) {
+        PrintError(message);
     }
-    ReportNameOutput output;
-    const std::size_t count = job.Files.size();
-    std::map<std::string, std::string> written; // report file name -> the file it came from
-    int failures = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::string& path = job.Files[i];
-        if (count > 1) {
-            std::fprintf(stderr, "[%zu/%zu] %s\n", i + 1, count, path.c_str());
+    const bool inputsFailed = !inputMessages.empty();
+    std::size_t failures = 0; // files
+    const std::size_t count = files.size();
+
+    // Files at once, each on an engine of its own; the bits do not depend on
+    // how the processors are shared out.
+    const unsigned usable = UsableProcessorCount();
+    const unsigned jobs = static_cast<unsigned>(
+        std::max<std::size_t>(1, std::min<std::size_t>(job.Jobs != 0 ? job.Jobs : usable, count)));
+    const unsigned threads = job.Threads != 0 ? job.Threads : std::max(1u, usable / jobs);
+    const bool needsEngine = job.Command->Report == CliReport::Spectra ||
+                             job.Command->Report == CliReport::GroundMotion ||
+                             job.Command->Report == CliReport::FourierSpectrum;
+    const bool terminal = ::isatty(STDERR_FILENO) == 1;
+    const BatchProgress progress(count, terminal && count > 1);
+
+    // Workers run ahead of the files written by at most `window` files, so
+    // that the reports held in memory stay bounded.
+    const std::size_t window = 2 * static_cast<std::size_t>(jobs);
+    std::vector<FileOutcome> outcomes(count);
+    std::vector<char> ready(count, 0);
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::size_t next = 0;      // the next file a worker takes
+    std::size_t committed = 0; // files written out
+    auto worker = [&] {
+        std::unique_ptr<SpectraEngine> engine;
+        if (needsEngine) {
+            engine = std::make_unique<SpectraEngine>(threads);
         }
-        FileImport import;
-        try {
-            import = ImportRecordFile(path, job.Import);
-        } catch (const std::bad_alloc&) {
-            PrintError("Not enough memory to read " + path);
-            ++failures;
-            continue;
-        }
-        if (!import.Warning.empty()) {
-            PrintError(import.Warning);
-            ++failures;
-            continue;
-        }
-        bool ok = true;
-        for (const std::unique_ptr<TimeHistory>& record : import.Records) {
-            try {
-                ok = ReportRecord(job, path, *record, engine.get(), written, output) && ok;
-            } catch (const std::bad_alloc&) {
-                PrintError("Not enough memory to analyse " + record->GetName());
-                ok = false;
+        for (;;) {
+            std::size_t i = 0;
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                changed.wait(lock, [&] { return next >= count || next < committed + window; });
+                if (next >= count) {
+                    return;
+                }
+                i = next++;
             }
+            ReportFile(job, files[i], engine.get(), threads, count == 1, outcomes[i]);
+            {
+                const std::lock_guard<std::mutex> lock(mutex);
+                ready[i] = 1;
+            }
+            changed.notify_all();
         }
-        if (!ok) {
-            ++failures;
-        }
+    };
+    std::vector<std::thread> pool;
+    for (unsigned j = 0; j < jobs && count > 0; ++j) {
+        pool.emplace_back(worker);
     }
+    auto stopWorkers = [&] {
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            next = count;
+        }
+        changed.notify_all();
+        for (std::thread& thread : pool) {
+            thread.join();
+        }
+    };
+
+    ReportNameOutput output;
+    std::map<std::string, std::string> written; // report file name -> the file it came from
+    try {
+        progress.Show(0, count > 0 ? files[0] : std::string());
+        for (std::size_t i = 0; i < count; ++i) {
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                changed.wait(lock, [&] { return ready[i] != 0; });
+            }
+            progress.Clear();
+            if (count > 1 && !terminal) {
+                std::fprintf(stderr, "[%zu/%zu] %s\n", i + 1, count, files[i].c_str());
+            }
+            if (!CommitFile(job, outcomes[i], written, output)) {
+                ++failures;
+            }
+            outcomes[i] = FileOutcome{};
+            {
+                const std::lock_guard<std::mutex> lock(mutex);
+                committed = i + 1;
+            }
+            changed.notify_all();
+            progress.Show(i + 1, i + 1 < count ? files[i + 1] : std::string());
+        }
+    } catch (...) {
+        stopWorkers();
+        throw;
+    }
+    stopWorkers();
+    progress.Clear();
     if (count > 1) {
-        std::fprintf(stderr, "%zu of %zu files reported\n",
-                     count - static_cast<std::size_t>(failures), count);
+        std::fprintf(stderr, "%zu of %zu files reported\n", count - failures, count);
     }
     const bool outputWritten = output.Close();
-    return failures == 0 && outputWritten ? 0 : 1;
+    return failures == 0 && !inputsFailed && outputWritten ? 0 : 1;
 }
 
 } // namespace

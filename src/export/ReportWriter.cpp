@@ -256,8 +256,9 @@ ReportFileSystem& DefaultReportFileSystem() {
     return fileSystem;
 }
 
-std::optional<std::string> WriteReportFile(const std::string& path, const ReportLines& lines,
-                                           ReportFileSystem& fileSystem) {
+std::optional<std::string> WriteReportBlocks(const std::string& path,
+                                             const std::vector<std::string>& blocks,
+                                             ReportFileSystem& fileSystem) {
     auto fail = [&path](const std::string& reason) {
         return std::optional<std::string>("Cannot create file \"" + path + "\". " + reason);
     };
@@ -268,7 +269,7 @@ std::optional<std::string> WriteReportFile(const std::string& path, const Report
         return fail(*failure);
     }
     std::optional<std::string> failure;
-    for (const std::string& block : lines.Blocks()) {
+    for (const std::string& block : blocks) {
         failure = fileSystem.Write(handle, block);
         if (failure) {
             break;
@@ -285,6 +286,11 @@ std::optional<std::string> WriteReportFile(const std::string& path, const Report
         return fail(*failure);
     }
     return std::nullopt;
+}
+
+std::optional<std::string> WriteReportFile(const std::string& path, const ReportLines& lines,
+                                           ReportFileSystem& fileSystem) {
+    return WriteReportBlocks(path, lines.Blocks(), fileSystem);
 }
 
 std::optional<std::string> WriteReportFile(const std::string& path,

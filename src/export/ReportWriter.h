@@ -85,3 +85,9 @@ WriteReportFile(const std::string& path, const ReportLines& lines,
 std::optional<std::string>
 WriteReportFile(const std::string& path, const std::vector<std::string>& lines,
                 ReportFileSystem& fileSystem = DefaultReportFileSystem());
+
+// The same for a text already laid out as the file's bytes, block after block
+// (a report held in memory and written later, as vorsen-cli's batches do).
+std::optional<std::string>
+WriteReportBlocks(const std::string& path, const std::vector<std::string>& blocks,
+                  ReportFileSystem& fileSystem = DefaultReportFileSystem());

@@ -361,6 +361,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadOptionCase{"newmarkBetaZero",
                       {"rs", "--method", "newmark", "--beta", "0", "EQ1.txt"},
                       "Newmark's Beta must not be zero!"},
+        BadOptionCase{"noJobs",
+                      {"rs", "--jobs", "0", "EQ1.txt"},
+                      "--jobs takes a whole number from 1 to 256, not \"0\""},
+        BadOptionCase{"jobsOfRotD",
+                      {"rotd", "--jobs", "2", "EQ1.txt", "EQ1.txt"},
+                      "option --jobs does not apply to rotd"},
         BadOptionCase{"summaryTwoDampings",
                       {"summary", "--damping", "5,10", "EQ1.txt"},
                       "--damping takes one value for summary, not 2"},
@@ -1204,6 +1210,112 @@ TEST_F(CliTest, RotDRefusesOddFilesAndPairsOfDifferentTimeSteps) {
               std::string::npos)
         << steps.err;
     EXPECT_TRUE(Reports().empty());
+}
+
+// ---- batches ----
+
+// The text with every "from" replaced by "to".
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t at = text.find(from); at != std::string::npos;
+         at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
+TEST_F(CliTest, FilesInParallelGiveTheBytesAndMessagesOfOneAtATime) {
+    // Records of several lengths, one file that cannot be read, one refused
+    // correction, and two files of the same report name (the second refused).
+    fs::create_directories(Path("a"));
+    fs::create_directories(Path("b"));
+    std::vector<std::string> files;
+    for (int i = 0; i < 8; ++i) {
+        const std::string name = "EQ" + std::to_string(i) + ".txt";
+        WriteMotion(name, 150 + 170 * i);
+        files.push_back(name);
+    }
+    Write("bad.txt", "0.1\nx\n");
+    Write("one.txt", "0.1\n");
+    files.insert(files.begin() + 2, "bad.txt");
+    files.insert(files.begin() + 5, "one.txt");
+    WriteMotion("a/same.txt", 300);
+    WriteMotion("b/same.txt", 400);
+    files.push_back("a/same.txt");
+    files.push_back("b/same.txt");
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{"rs", "--damping", "2,5"}, std::vector<std::string>{"th"},
+          std::vector<std::string>{"gm", "--baseline", "linear"},
+          std::vector<std::string>{"fas"}}) {
+        const std::string folder = "out-" + command[0];
+        std::vector<std::string> one = command;
+        one.insert(one.end(), {"--jobs", "1", "--out", folder + "/one"});
+        one.insert(one.end(), files.begin(), files.end());
+        std::vector<std::string> many = command;
+        many.insert(many.end(), {"--jobs", "3", "--out", folder + "/many"});
+        many.insert(many.end(), files.begin(), files.end());
+        const RunResult first = Run(one);
+        const RunResult second = Run(many);
+        EXPECT_EQ(first.exitCode, 1) << command[0];
+        EXPECT_EQ(second.exitCode, 1) << command[0];
+        EXPECT_NE(first.err.find("b/same.txt is not reported"), std::string::npos) << first.err;
+        EXPECT_EQ(Replaced(first.err, "/one/", "/many/"), second.err) << command[0];
+        EXPECT_EQ(Replaced(first.out, "/one/", "/many/"), second.out) << command[0];
+        std::size_t reports = 0;
+        for (const auto& entry : fs::directory_iterator(Path(folder + "/one"))) {
+            const std::string name = entry.path().filename().string();
+            EXPECT_EQ(ReadFile(entry.path().string()), ReadFile(Path(folder + "/many/" + name)))
+                << name;
+            ++reports;
+        }
+        // EQ0 ... EQ7 and a/same.txt at least (one.txt too where one sample gives a report).
+        EXPECT_GE(reports, 9u) << command[0];
+        EXPECT_EQ(reports,
+                  static_cast<std::size_t>(std::distance(
+                      fs::directory_iterator(Path(folder + "/many")), fs::directory_iterator())))
+            << command[0];
+    }
+}
+
+TEST_F(CliTest, FoldersAndPatternsNameEachFileOnce) {
+    fs::create_directories(Path("set/deeper"));
+    fs::create_directories(Path("empty"));
+    for (const char* name :
+         {"set/B.txt", "set/A.txt", "set/C.dat", "set/.hidden.txt", "set/deeper/D.txt"}) {
+        WriteMotion(name, 100);
+    }
+    // The folder gives A, B and C in order; the pattern (quoted from a shell,
+    // so the program matches it) and another spelling of A add nothing.
+    const RunResult run = Run({"th", "set", "set/*.txt", "./set/A.txt", "--out", "out"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "out/A_TH.csv\nout/B_TH.csv\nout/C_TH.csv\n");
+    const RunResult pattern = Run({"th", "set/[BC]*", "--out", "out2"});
+    EXPECT_EQ(pattern.exitCode, 0) << pattern.err;
+    EXPECT_EQ(pattern.out, "out2/B_TH.csv\nout2/C_TH.csv\n");
+    // A folder without files is a failed input; the other files are reported.
+    const RunResult empty = Run({"th", "empty", "set/C.dat", "--out", "out3"});
+    EXPECT_EQ(empty.exitCode, 1);
+    EXPECT_NE(empty.err.find("vorsen-cli: the folder empty holds no record file"),
+              std::string::npos)
+        << empty.err;
+    EXPECT_EQ(empty.out, "out3/C_TH.csv\n");
+}
+
+TEST_F(CliTest, ABatchShowsOneProgressLineOnATerminalOnly) {
+    for (const char* name : {"A.txt", "B.txt", "C.txt"}) {
+        WriteMotion(name, 120);
+    }
+    const std::vector<std::string> args = {"rs", "A.txt", "B.txt", "C.txt"};
+    const RunResult onTerminal = Run(args, Output::File, 0, ErrorOutput::Terminal);
+    EXPECT_EQ(onTerminal.exitCode, 0) << onTerminal.err;
+    EXPECT_NE(onTerminal.err.find("\r\033[K[0/3] A.txt"), std::string::npos) << onTerminal.err;
+    EXPECT_NE(onTerminal.err.find("\r\033[K[3/3] "), std::string::npos) << onTerminal.err;
+    EXPECT_NE(onTerminal.err.find("files/s, 0 s left"), std::string::npos) << onTerminal.err;
+    EXPECT_EQ(onTerminal.err.find("[1/3] A.txt\r\n"), std::string::npos) << onTerminal.err;
+    EXPECT_NE(onTerminal.err.find("\r\033[K3 of 3 files reported\r\n"), std::string::npos);
+
+    const RunResult onFile = Run(args);
+    EXPECT_EQ(onFile.err, "[1/3] A.txt\n[2/3] B.txt\n[3/3] C.txt\n3 of 3 files reported\n");
+    EXPECT_EQ(onFile.out, onTerminal.out);
 }
 
 // ---- summary ----
