@@ -66,6 +66,50 @@ std::string TakeField(std::string_view line, std::size_t& pos, FieldDelimiter de
     return field;
 }
 
+// Field `index` of a line without quotes, as SplitFields splits it, or none
+// when the line has fewer fields.
+std::optional<std::string_view> UnquotedField(std::string_view line, FieldDelimiter delimiter,
+                                              std::size_t index) {
+    const std::string_view text = Strip(line);
+    if (text.empty()) {
+        return std::nullopt;
+    }
+    std::size_t pos = 0;
+    if (delimiter == FieldDelimiter::Comma) {
+        // Every comma separates.
+        for (std::size_t k = 0; k < index; ++k) {
+            const std::size_t comma = text.find(',', pos);
+            if (comma == std::string_view::npos) {
+                return std::nullopt;
+            }
+            pos = comma + 1;
+        }
+        const std::size_t comma = text.find(',', pos);
+        return text.substr(pos, comma == std::string_view::npos ? comma : comma - pos);
+    }
+    // Every run of characters 1 ... 32 separates; the stripped line neither
+    // starts nor ends with one.
+    auto isSeparator = [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u >= 1 && u <= 32;
+    };
+    for (std::size_t k = 0;; ++k) {
+        const std::size_t start = pos;
+        while (pos < text.size() && !isSeparator(text[pos])) {
+            ++pos;
+        }
+        if (k == index) {
+            return text.substr(start, pos - start);
+        }
+        while (pos < text.size() && isSeparator(text[pos])) {
+            ++pos;
+        }
+        if (pos >= text.size()) {
+            return std::nullopt;
+        }
+    }
+}
+
 } // namespace
 
 namespace {
@@ -268,12 +312,23 @@ ReadOutcome ReadRecordLines(const std::string& name, const TextLines& lines,
     const int fieldIndex = parameters.AccelerationColumn - 1;
     std::vector<std::string> fields; // reused from line to line
     for (std::size_t j = first; j < end; ++j) {
-        SplitFields(lines[j], parameters.Delimiter, fields);
+        // A line without quotes is read in place; one with quotes is split
+        // into its fields (a quoted field may hold separators).
+        std::optional<std::string_view> found;
+        if (fieldIndex >= 0 && lines[j].find('"') == std::string_view::npos) {
+            found =
+                UnquotedField(lines[j], parameters.Delimiter, static_cast<std::size_t>(fieldIndex));
+        } else {
+            SplitFields(lines[j], parameters.Delimiter, fields);
+            if (fieldIndex >= 0 && static_cast<std::size_t>(fieldIndex) < fields.size()) {
+                found = fields[static_cast<std::size_t>(fieldIndex)];
+            }
+        }
         std::string detail;
-        if (fieldIndex < 0 || static_cast<std::size_t>(fieldIndex) >= fields.size()) {
+        if (!found) {
             detail = "List index out of bounds (" + std::to_string(fieldIndex) + ")";
         } else {
-            const std::string_view field = Strip(fields[static_cast<std::size_t>(fieldIndex)]);
+            const std::string_view field = Strip(*found);
             const std::optional<double> value = ParseUserNumber(field, decimalSeparator);
             if (value) {
                 // A scaling factor can carry a number that converts beyond the

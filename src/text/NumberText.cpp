@@ -295,6 +295,18 @@ std::optional<double> ConvertScanned(std::string& normal, std::int64_t order) {
 } // namespace
 
 std::optional<double> ParseNumber(std::string_view text, char decimalSeparator) {
+    // The common plain form ("-0.0123", "1.5e-3") straight from the text: what
+    // from_chars reads whole to a finite value is what the scan below accepts
+    // and reads, to the bit. A '+', another separator, a value out of range or
+    // anything from_chars stops short of takes the scan.
+    if (decimalSeparator == '.' && !text.empty() && text.front() != '+') {
+        double value = 0.0;
+        const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (result.ec == std::errc() && result.ptr == text.data() + text.size() &&
+            std::isfinite(value)) {
+            return value;
+        }
+    }
     // Validate the shape first, then convert the normal form.
     NumberScan scan;
     scan.Text = text;
