@@ -547,7 +547,7 @@ const std::vector<CliSubcommand>& CliSubcommands() {
           "--lowpass",  "--filter-order", "--causal",
           "--damping",  "--method",       "--max-dt-over-t",
           "--beta",     "--gamma",        "--gravity",
-          "--threads",  "--out"}},
+          "--threads",  "--jobs",         "--out"}},
     };
     return commands;
 }

@@ -48,6 +48,7 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -357,39 +358,34 @@ bool ReportRecord(const CliJob& job, const std::string& path, TimeHistory& recor
     return ok;
 }
 
-// Reads and reports one file of a batch into `outcome` (on a worker thread).
+// Reads and reports one file of a batch into `outcome` (on a worker thread,
+// whose messages go into it).
 void ReportFile(const CliJob& job, const std::string& path, SpectraEngine* engine, unsigned threads,
                 bool showProgress, FileOutcome& outcome) {
-    filling = &outcome;
+    HeldReports reports;
+    FileImport import;
     try {
-        HeldReports reports;
-        FileImport import;
-        try {
-            import = ImportRecordFile(path, job.Import);
-        } catch (const std::bad_alloc&) {
-            import.Warning = "Not enough memory to read " + path;
-            import.Records.clear();
-        }
-        bool ok = import.Warning.empty();
-        if (!ok) {
-            PrintError(import.Warning);
-        }
-        // A failed import holds no records; a record that fails leaves the
-        // other components of its file to be reported.
-        for (const std::unique_ptr<TimeHistory>& component : import.Records) {
-            TimeHistory& record = *component;
-            try {
-                ok = ReportRecord(job, path, record, engine, threads, showProgress, reports) && ok;
-            } catch (const std::bad_alloc&) {
-                PrintError("Not enough memory to analyse " + record.GetName());
-                ok = false;
-            }
-        }
-        outcome.Ok = ok;
-    } catch (...) {
-        outcome.Failure = std::current_exception();
+        import = ImportRecordFile(path, job.Import);
+    } catch (const std::bad_alloc&) {
+        import.Warning = "Not enough memory to read " + path;
+        import.Records.clear();
     }
-    filling = nullptr;
+    bool ok = import.Warning.empty();
+    if (!ok) {
+        PrintError(import.Warning);
+    }
+    // A failed import holds no records; a record that fails leaves the other
+    // components of its file to be reported.
+    for (const std::unique_ptr<TimeHistory>& component : import.Records) {
+        TimeHistory& record = *component;
+        try {
+            ok = ReportRecord(job, path, record, engine, threads, showProgress, reports) && ok;
+        } catch (const std::bad_alloc&) {
+            PrintError("Not enough memory to analyse " + record.GetName());
+            ok = false;
+        }
+    }
+    outcome.Ok = ok;
 }
 
 // Writes what one file gave, in its order, on the main thread; false when the
@@ -397,9 +393,6 @@ void ReportFile(const CliJob& job, const std::string& path, SpectraEngine* engin
 // it came from.
 bool CommitFile(const CliJob& job, FileOutcome& outcome,
                 std::map<std::string, std::string>& written, ReportNameOutput& output) {
-    if (outcome.Failure) {
-        std::rethrow_exception(outcome.Failure);
-    }
     bool ok = outcome.Ok;
     bool skipping = false; // the rest of a refused record
     std::optional<std::string> writeFailure;
@@ -582,9 +575,107 @@ int RunRotD(const CliJob& job) {
     return failures == 0 && outputWritten ? 0 : 1;
 }
 
-// summary: one row per record, to standard output as each is done or, with
-// --out, into one file written at the end (as the reports are: whole or not at
-// all). A record that fails gets no row; the others still do.
+// How a batch shares the processors: files at once, and the threads of each
+// file's analysis. The bits do not depend on it.
+struct BatchShape {
+    unsigned Jobs = 1;
+    unsigned Threads = 1;
+};
+
+BatchShape ShapeOfBatch(const CliJob& job, std::size_t count) {
+    const unsigned usable = UsableProcessorCount();
+    BatchShape shape;
+    shape.Jobs = static_cast<unsigned>(
+        std::max<std::size_t>(1, std::min<std::size_t>(job.Jobs != 0 ? job.Jobs : usable, count)));
+    shape.Threads = job.Threads != 0 ? job.Threads : std::max(1u, usable / shape.Jobs);
+    return shape;
+}
+
+// Runs `work` for every file on `shape.Jobs` worker threads, each with an
+// engine of its own when `needsEngine`, and `commit` for every file on this
+// thread in the order of the files. Workers run at most two files a job ahead
+// of the last committed file, so that what the outcomes hold stays bounded.
+// An exception of `commit` stops the workers and goes on.
+void RunInOrder(std::size_t count, BatchShape shape, bool needsEngine,
+                const std::function<void(std::size_t, SpectraEngine*, FileOutcome&)>& work,
+                const std::function<void(std::size_t, FileOutcome&)>& commit) {
+    const std::size_t window = 2 * static_cast<std::size_t>(shape.Jobs);
+    std::vector<FileOutcome> outcomes(count);
+    std::vector<char> ready(count, 0);
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::size_t next = 0;      // the next file a worker takes
+    std::size_t committed = 0; // files committed
+    auto worker = [&] {
+        std::unique_ptr<SpectraEngine> engine;
+        if (needsEngine) {
+            engine = std::make_unique<SpectraEngine>(shape.Threads);
+        }
+        for (;;) {
+            std::size_t i = 0;
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                changed.wait(lock, [&] { return next >= count || next < committed + window; });
+                if (next >= count) {
+                    return;
+                }
+                i = next++;
+            }
+            filling = &outcomes[i];
+            try {
+                work(i, engine.get(), outcomes[i]);
+            } catch (...) {
+                outcomes[i].Failure = std::current_exception();
+            }
+            filling = nullptr;
+            {
+                const std::lock_guard<std::mutex> lock(mutex);
+                ready[i] = 1;
+            }
+            changed.notify_all();
+        }
+    };
+    std::vector<std::thread> pool;
+    for (unsigned j = 0; j < shape.Jobs && count > 0; ++j) {
+        pool.emplace_back(worker);
+    }
+    auto stopWorkers = [&] {
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            next = count;
+        }
+        changed.notify_all();
+        for (std::thread& thread : pool) {
+            thread.join();
+        }
+    };
+    try {
+        for (std::size_t i = 0; i < count; ++i) {
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                changed.wait(lock, [&] { return ready[i] != 0; });
+            }
+            if (outcomes[i].Failure) {
+                std::rethrow_exception(outcomes[i].Failure);
+            }
+            commit(i, outcomes[i]);
+            outcomes[i] = FileOutcome{};
+            {
+                const std::lock_guard<std::mutex> lock(mutex);
+                committed = i + 1;
+            }
+            changed.notify_all();
+        }
+    } catch (...) {
+        stopWorkers();
+        throw;
+    }
+    stopWorkers();
+}
+
+// summary: one row per record, to standard output or, with --out, into one
+// file written at the end (as the reports are: whole or not at all). A record
+// that fails gets no row; the others still do.
 int RunSummary(const CliJob& job) {
     ReportNameOutput output;
     if (!job.SummaryFile.empty()) {
@@ -593,34 +684,39 @@ int RunSummary(const CliJob& job) {
             return 1;
         }
     }
-    SpectraEngine engine(job.Threads);
+    std::vector<std::string> inputMessages;
+    const std::vector<std::string> files = ExpandRecordInputs(job.Files, inputMessages);
+    for (const std::string& message : inputMessages) {
+        PrintError(message);
+    }
+    const std::size_t count = files.size();
     const std::string header = SummaryColumnHeader(job.DampingRatios[0]);
     std::vector<std::string> lines = {header};
     const bool toStandardOutput = job.SummaryFile.empty();
     if (toStandardOutput) {
         output.Print(header + "\r");
     }
-    const std::size_t count = job.Files.size();
-    int failures = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::string& path = job.Files[i];
-        if (count > 1) {
-            std::fprintf(stderr, "[%zu/%zu] %s\n", i + 1, count, path.c_str());
-        }
+    const bool terminal = ::isatty(STDERR_FILENO) == 1;
+    const BatchProgress progress(count, terminal && count > 1);
+    std::size_t failures = 0; // files
+
+    // A worker's rows are Written events: the row as their text.
+    auto work = [&](std::size_t i, SpectraEngine* engine, FileOutcome& outcome) {
+        const std::string& path = files[i];
         bool ok = true;
         try {
             FileImport import = ImportRecordFile(path, job.Import);
             if (!import.Warning.empty()) {
                 PrintError(import.Warning);
-                ++failures;
-                continue;
+                outcome.Ok = false;
+                return;
             }
             for (const std::unique_ptr<TimeHistory>& record : import.Records) {
                 if (!CorrectRecord(job, *record)) {
                     ok = false;
                     continue;
                 }
-                const SummaryRow row = BuildSummaryRow(engine, *record, path, job.Settings,
+                const SummaryRow row = BuildSummaryRow(*engine, *record, path, job.Settings,
                                                        job.DampingRatios[0], job.Measures);
                 if (row.Refusal) {
                     PrintError("FILE: " + record->GetName() + ", " + *row.Refusal);
@@ -630,34 +726,50 @@ int RunSummary(const CliJob& job) {
                 for (const std::string& note : row.Notes) {
                     PrintError("FILE: " + record->GetName() + ", " + note);
                 }
-                if (toStandardOutput) {
-                    output.Print(row.Line + "\r");
-                } else {
-                    lines.push_back(row.Line);
-                }
+                AddEvent({BatchEvent::Kind::Written, row.Line, path, {}});
             }
         } catch (const std::bad_alloc&) {
             PrintError("Not enough memory to read and analyse " + path);
             ok = false;
         }
-        if (!ok) {
+        outcome.Ok = ok;
+    };
+    auto commit = [&](std::size_t i, FileOutcome& outcome) {
+        progress.Clear();
+        if (count > 1 && !terminal) {
+            std::fprintf(stderr, "[%zu/%zu] %s\n", i + 1, count, files[i].c_str());
+        }
+        for (BatchEvent& event : outcome.Events) {
+            if (event.What == BatchEvent::Kind::Message) {
+                PrintError(event.Text);
+            } else if (toStandardOutput) {
+                output.Print(event.Text + "\r");
+            } else {
+                lines.push_back(std::move(event.Text));
+            }
+        }
+        if (!outcome.Ok) {
             ++failures;
         }
-    }
+        progress.Show(i + 1, i + 1 < count ? files[i + 1] : std::string());
+    };
+    progress.Show(0, count > 0 ? files[0] : std::string());
+    RunInOrder(count, ShapeOfBatch(job, count), true, work, commit);
+    progress.Clear();
     if (count > 1) {
-        std::fprintf(stderr, "%zu of %zu files summarised\n",
-                     count - static_cast<std::size_t>(failures), count);
+        std::fprintf(stderr, "%zu of %zu files summarised\n", count - failures, count);
     }
+    bool written = true;
     if (!toStandardOutput) {
         if (std::optional<std::string> error = WriteReportFile(job.SummaryFile, lines)) {
             PrintError(*error);
-            ++failures;
+            written = false;
         } else {
             output.Print(job.SummaryFile);
         }
     }
     const bool outputWritten = output.Close();
-    return failures == 0 && outputWritten ? 0 : 1;
+    return failures == 0 && inputMessages.empty() && written && outputWritten ? 0 : 1;
 }
 
 int Run(const CliJob& job) {
@@ -675,104 +787,38 @@ int Run(const CliJob& job) {
     for (const std::string& message : inputMessages) {
         PrintError(message);
     }
-    const bool inputsFailed = !inputMessages.empty();
-    std::size_t failures = 0; // files
     const std::size_t count = files.size();
-
-    // Files at once, each on an engine of its own; the bits do not depend on
-    // how the processors are shared out.
-    const unsigned usable = UsableProcessorCount();
-    const unsigned jobs = static_cast<unsigned>(
-        std::max<std::size_t>(1, std::min<std::size_t>(job.Jobs != 0 ? job.Jobs : usable, count)));
-    const unsigned threads = job.Threads != 0 ? job.Threads : std::max(1u, usable / jobs);
+    const BatchShape shape = ShapeOfBatch(job, count);
     const bool needsEngine = job.Command->Report == CliReport::Spectra ||
                              job.Command->Report == CliReport::GroundMotion ||
                              job.Command->Report == CliReport::FourierSpectrum;
     const bool terminal = ::isatty(STDERR_FILENO) == 1;
     const BatchProgress progress(count, terminal && count > 1);
 
-    // Workers run ahead of the files written by at most `window` files, so
-    // that the reports held in memory stay bounded.
-    const std::size_t window = 2 * static_cast<std::size_t>(jobs);
-    std::vector<FileOutcome> outcomes(count);
-    std::vector<char> ready(count, 0);
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::size_t next = 0;      // the next file a worker takes
-    std::size_t committed = 0; // files written out
-    auto worker = [&] {
-        std::unique_ptr<SpectraEngine> engine;
-        if (needsEngine) {
-            engine = std::make_unique<SpectraEngine>(threads);
-        }
-        for (;;) {
-            std::size_t i = 0;
-            {
-                std::unique_lock<std::mutex> lock(mutex);
-                changed.wait(lock, [&] { return next >= count || next < committed + window; });
-                if (next >= count) {
-                    return;
-                }
-                i = next++;
-            }
-            ReportFile(job, files[i], engine.get(), threads, count == 1, outcomes[i]);
-            {
-                const std::lock_guard<std::mutex> lock(mutex);
-                ready[i] = 1;
-            }
-            changed.notify_all();
-        }
-    };
-    std::vector<std::thread> pool;
-    for (unsigned j = 0; j < jobs && count > 0; ++j) {
-        pool.emplace_back(worker);
-    }
-    auto stopWorkers = [&] {
-        {
-            const std::lock_guard<std::mutex> lock(mutex);
-            next = count;
-        }
-        changed.notify_all();
-        for (std::thread& thread : pool) {
-            thread.join();
-        }
-    };
-
     ReportNameOutput output;
     std::map<std::string, std::string> written; // report file name -> the file it came from
-    try {
-        progress.Show(0, count > 0 ? files[0] : std::string());
-        for (std::size_t i = 0; i < count; ++i) {
-            {
-                std::unique_lock<std::mutex> lock(mutex);
-                changed.wait(lock, [&] { return ready[i] != 0; });
-            }
-            progress.Clear();
-            if (count > 1 && !terminal) {
-                std::fprintf(stderr, "[%zu/%zu] %s\n", i + 1, count, files[i].c_str());
-            }
-            if (!CommitFile(job, outcomes[i], written, output)) {
-                ++failures;
-            }
-            outcomes[i] = FileOutcome{};
-            {
-                const std::lock_guard<std::mutex> lock(mutex);
-                committed = i + 1;
-            }
-            changed.notify_all();
-            progress.Show(i + 1, i + 1 < count ? files[i + 1] : std::string());
+    std::size_t failures = 0;                   // files
+    auto work = [&](std::size_t i, SpectraEngine* engine, FileOutcome& outcome) {
+        ReportFile(job, files[i], engine, shape.Threads, count == 1, outcome);
+    };
+    auto commit = [&](std::size_t i, FileOutcome& outcome) {
+        progress.Clear();
+        if (count > 1 && !terminal) {
+            std::fprintf(stderr, "[%zu/%zu] %s\n", i + 1, count, files[i].c_str());
         }
-    } catch (...) {
-        stopWorkers();
-        throw;
-    }
-    stopWorkers();
+        if (!CommitFile(job, outcome, written, output)) {
+            ++failures;
+        }
+        progress.Show(i + 1, i + 1 < count ? files[i + 1] : std::string());
+    };
+    progress.Show(0, count > 0 ? files[0] : std::string());
+    RunInOrder(count, shape, needsEngine, work, commit);
     progress.Clear();
     if (count > 1) {
         std::fprintf(stderr, "%zu of %zu files reported\n", count - failures, count);
     }
     const bool outputWritten = output.Close();
-    return failures == 0 && !inputsFailed && outputWritten ? 0 : 1;
+    return failures == 0 && inputMessages.empty() && outputWritten ? 0 : 1;
 }
 
 } // namespace

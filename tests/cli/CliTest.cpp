@@ -1433,6 +1433,13 @@ TEST_F(CliTest, SummaryRowsHoldTheValuesOfTheGmAndRsReports) {
     EXPECT_EQ(written[0], lines[0]);
     EXPECT_EQ(written[1], lines[1]);
     EXPECT_EQ(CsvFields(written[2])[0], "EQ2.txt");
+
+    // Files in parallel: the same rows in the order of the files, the same messages.
+    const RunResult parallel = Run(with({"summary", "EQ1.txt", "bad.txt", "EQ2.txt", "--damping",
+                                         "2", "--jobs", "3", "--out", "sets/flat3.csv"}));
+    EXPECT_EQ(parallel.exitCode, 1);
+    EXPECT_EQ(parallel.err, toFile.err);
+    EXPECT_EQ(ReadFile(Path("sets/flat3.csv")), ReadFile(Path("sets/flat.csv")));
 }
 
 TEST_F(CliTest, SummaryOfARecordWithoutEnergyLeavesItsDurationsEmpty) {
