@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <optional>
 #include <string>
@@ -186,6 +187,41 @@ TEST(Parse, OutOfRangeByItsOrderNotByHowItIsWritten) {
         if (value) {
             EXPECT_EQ(*value, *c.value) << c.text;
             EXPECT_EQ(std::signbit(*value), std::signbit(*c.value)) << c.text;
+        }
+    }
+}
+
+// The plain form is read straight by from_chars; any text with the comma as
+// its separator takes the full scan. Both must agree on every text: the same
+// refusals, the same bits.
+TEST(Parse, TheDirectReadingOfThePlainFormIsTheFullScans) {
+    std::uint64_t state = 20261213;
+    auto next = [&state](std::uint64_t range) {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return (state >> 33) % range;
+    };
+    const char pieces[] = "0123456789012345678901234567890123456789.-+eE e-e+xn";
+    for (int n = 0; n < 200000; ++n) {
+        std::string text;
+        const std::uint64_t length = 1 + next(24);
+        for (std::uint64_t i = 0; i < length; ++i) {
+            text += pieces[next(sizeof pieces - 1)];
+        }
+        if (n % 3 == 0) {
+            // A well-formed number with an exponent near the ends of the range.
+            text = std::to_string(next(1000000)) + "." + std::to_string(next(1000)) + "e" +
+                   (next(2) != 0 ? "-" : "") + std::to_string(next(400));
+        }
+        std::string comma = text;
+        for (char& c : comma) {
+            c = c == '.' ? ',' : c;
+        }
+        const std::optional<double> direct = ParseNumber(text, '.');
+        const std::optional<double> scanned = ParseNumber(comma, ',');
+        ASSERT_EQ(direct.has_value(), scanned.has_value()) << text;
+        if (direct) {
+            ASSERT_EQ(std::signbit(*direct), std::signbit(*scanned)) << text;
+            ASSERT_EQ(*direct, *scanned) << text;
         }
     }
 }
