@@ -100,37 +100,57 @@ RotatedPeaks RotatedPeaksBruteForce(const ComponentPoint* points, std::size_t co
     return PeaksOver(points, count);
 }
 
+namespace {
+
+bool Before(const ComponentPoint& a, const ComponentPoint& b) {
+    return a.X < b.X || (a.X == b.X && a.Y < b.Y);
+}
+
+bool Same(const ComponentPoint& a, const ComponentPoint& b) {
+    return a.X == b.X && a.Y == b.Y;
+}
+
+// Andrew's monotone chain over `count` >= 3 distinct points sorted by Before:
+// the indices of the hull's corners, counter-clockwise from the first point,
+// without collinear points; the lower chain left to right, then the upper one
+// back.
+void MonotoneChain(const ComponentPoint* points, std::size_t count,
+                   std::vector<std::size_t>& corners) {
+    corners.resize(2 * count);
+    std::size_t size = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        while (size >= 2 &&
+               Cross(points[corners[size - 2]], points[corners[size - 1]], points[i]) <= 0) {
+            --size;
+        }
+        corners[size++] = i;
+    }
+    const std::size_t lower = size + 1;
+    for (std::size_t i = count - 1; i-- > 0;) {
+        while (size >= lower &&
+               Cross(points[corners[size - 2]], points[corners[size - 1]], points[i]) <= 0) {
+            --size;
+        }
+        corners[size++] = i;
+    }
+    corners.resize(size - 1); // the last corner is the first again
+}
+
+} // namespace
+
 std::vector<ComponentPoint> ConvexHull(std::vector<ComponentPoint> points) {
-    std::sort(points.begin(), points.end(), [](const ComponentPoint& a, const ComponentPoint& b) {
-        return a.X < b.X || (a.X == b.X && a.Y < b.Y);
-    });
-    points.erase(std::unique(points.begin(), points.end(),
-                             [](const ComponentPoint& a, const ComponentPoint& b) {
-                                 return a.X == b.X && a.Y == b.Y;
-                             }),
-                 points.end());
+    std::sort(points.begin(), points.end(), Before);
+    points.erase(std::unique(points.begin(), points.end(), Same), points.end());
     if (points.size() < 3) {
         return points;
     }
-    // Andrew's monotone chain: the lower chain left to right, then the upper
-    // one back.
-    std::vector<ComponentPoint> hull(2 * points.size());
-    std::size_t size = 0;
-    for (const ComponentPoint& p : points) {
-        while (size >= 2 && Cross(hull[size - 2], hull[size - 1], p) <= 0) {
-            --size;
-        }
-        hull[size++] = p;
+    std::vector<std::size_t> corners;
+    MonotoneChain(points.data(), points.size(), corners);
+    std::vector<ComponentPoint> hull;
+    hull.reserve(corners.size());
+    for (std::size_t i : corners) {
+        hull.push_back(points[i]);
     }
-    const std::size_t lower = size + 1;
-    for (std::size_t i = points.size() - 1; i-- > 0;) {
-        const ComponentPoint& p = points[i];
-        while (size >= lower && Cross(hull[size - 2], hull[size - 1], p) <= 0) {
-            --size;
-        }
-        hull[size++] = p;
-    }
-    hull.resize(size - 1); // the last point is the first again
     return hull;
 }
 
@@ -274,16 +294,54 @@ void RotatedPeakTracker::RaiseToExtremes() {
 }
 
 void RotatedPeakTracker::Compact() {
-    // The hull of the points and their mirrors: symmetric about the origin.
+    // kept[0, hullCount) is sorted already (the last hull's corners): sort the
+    // points kept since and merge them in.
+    const auto newPoints = kept.begin() + static_cast<std::ptrdiff_t>(hullCount);
+    std::sort(newPoints, kept.end(), Before);
+    std::inplace_merge(kept.begin(), newPoints, kept.end(), Before);
+    kept.erase(std::unique(kept.begin(), kept.end(), Same), kept.end());
+    // With their mirrors: every kept point is in the upper half-plane, every
+    // mirror in the lower one, so none is both, and the mirrors sorted are the
+    // kept points negated in reverse order. The hull is symmetric about the
+    // origin.
     const std::size_t count = kept.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        kept.push_back(ComponentPoint{-kept[i].X, -kept[i].Y});
+    sorted.resize(2 * count);
+    std::size_t mirror = count, own = 0;
+    for (std::size_t i = 0; i < 2 * count; ++i) {
+        const ComponentPoint m = mirror > 0
+                                     ? ComponentPoint{-kept[mirror - 1].X, -kept[mirror - 1].Y}
+                                     : ComponentPoint{};
+        if (own == count || (mirror > 0 && Before(m, kept[own]))) {
+            sorted[i] = m;
+            --mirror;
+        } else {
+            sorted[i] = kept[own++];
+        }
     }
-    kept = ConvexHull(std::move(kept));
-    compactAt = std::max<std::size_t>(256, 2 * kept.size());
+    hull.clear();
+    if (sorted.size() < 3) {
+        hull = sorted;
+    } else {
+        MonotoneChain(sorted.data(), sorted.size(), corners);
+        isCorner.assign(sorted.size(), 0);
+        for (std::size_t i : corners) {
+            hull.push_back(sorted[i]);
+            isCorner[i] = 1;
+        }
+    }
+    // Only the corners stay kept, those of the upper half-plane, in order.
+    kept.clear();
+    for (std::size_t i = 0; i < sorted.size(); ++i) {
+        const ComponentPoint& p = sorted[i];
+        if ((sorted.size() < 3 || isCorner[i]) && (p.Y > 0 || (p.Y == 0 && p.X > 0))) {
+            kept.push_back(p);
+        }
+    }
+    hullCount = kept.size();
+    compactAt = std::max<std::size_t>(256, 4 * hullCount);
     innerRadius2.fill(-1);
     smallestInnerRadius2 = -1;
-    RaiseInnerRadii(kept);
+    RaiseInnerRadii(hull);
     RaiseToExtremes();
 }
 
@@ -353,7 +411,69 @@ void RotatedPeakTracker::Add(const ComponentPoint* points, std::size_t count) {
 
 RotatedPeaks RotatedPeakTracker::Finish() {
     Compact();
-    return PeaksOver(kept.data(), kept.size());
+    const std::size_t corners = hull.size();
+    double size = 0;
+    for (const ComponentPoint& p : hull) {
+        size = std::max(size, std::fabs(p.X) + std::fabs(p.Y));
+    }
+    if (corners < 3 || !std::isfinite(size)) {
+        return PeaksOver(hull.data(), corners);
+    }
+    // The corner of largest projection moves counter-clockwise round the hull
+    // as the angle grows: each angle starts from the last one's and climbs.
+    // Projections are rounded, so a climb could stop one corner short where
+    // two corners project within rounding of each other: from the corner
+    // reached, every corner within `near` of the largest (a run of corners on
+    // either side, convexity makes it one) is taken too, which covers every
+    // corner whose rounded projection can be the largest. Same peaks, bit for
+    // bit, as the scan of every corner.
+    const double near = 1e-12 * size + 64 * std::numeric_limits<double>::denorm_min();
+    const RotationTable& table = RotationAngles();
+    auto next = [corners](std::size_t i) { return i + 1 == corners ? 0 : i + 1; };
+    auto previous = [corners](std::size_t i) { return i == 0 ? corners - 1 : i - 1; };
+    std::size_t at = 0;
+    for (std::size_t i = 1; i < corners; ++i) {
+        if (hull[i].X > hull[at].X) {
+            at = i;
+        }
+    }
+    RotatedPeaks peaks{};
+    for (int k = 0; k < RotationAngleCount; ++k) {
+        const double c = table.Cos[k];
+        const double s = table.Sin[k];
+        double top = Projection(hull[at], c, s);
+        for (std::size_t step = 1; step < corners; ++step) {
+            const double value = Projection(hull[next(at)], c, s);
+            if (!(value >= top)) {
+                break;
+            }
+            top = value;
+            at = next(at);
+        }
+        double peak = std::fabs(top);
+        std::size_t i = next(at);
+        for (std::size_t step = 1; step < corners; ++step, i = next(i)) {
+            const double value = Projection(hull[i], c, s);
+            if (!(value >= top - near)) {
+                break;
+            }
+            peak = std::max(peak, std::fabs(value));
+            if (value > top) {
+                top = value;
+                at = i;
+            }
+        }
+        i = previous(at);
+        for (std::size_t step = 1; step < corners; ++step, i = previous(i)) {
+            const double value = Projection(hull[i], c, s);
+            if (!(value >= top - near)) {
+                break;
+            }
+            peak = std::max(peak, std::fabs(value));
+        }
+        peaks[k] = peak;
+    }
+    return peaks;
 }
 
 RotDValue RotDFromPeaks(const RotatedPeaks& peaks) {

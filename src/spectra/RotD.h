@@ -83,8 +83,16 @@ private:
     static constexpr int ExtremeDirections = 8;
     std::array<double, ExtremeDirections> extreme{}; // largest |projection| so far
     std::array<ComponentPoint, ExtremeDirections> extremePoint{};
+    // The last hull's corners of the upper half-plane, sorted by x then y
+    // (hullCount of them), then the points kept since (folded into that
+    // half-plane too).
     std::vector<ComponentPoint> kept;
+    std::size_t hullCount = 0;
     std::size_t compactAt = 256;
+    std::vector<ComponentPoint> hull; // the last hull, counter-clockwise
+    std::vector<ComponentPoint> sorted;
+    std::vector<std::size_t> corners;
+    std::vector<unsigned char> isCorner;
 };
 
 // The convex hull of points, counter-clockwise, without collinear points.
