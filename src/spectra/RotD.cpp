@@ -246,10 +246,11 @@ void RotatedPeakTracker::RaiseInnerRadii(const std::vector<ComponentPoint>& hull
     if (corners < 3) {
         return;
     }
-    double radius = 0;
+    double radius2 = 0;
     for (const ComponentPoint& p : hull) {
-        radius = std::max(radius, std::hypot(p.X, p.Y));
+        radius2 = std::max(radius2, p.X * p.X + p.Y * p.Y);
     }
+    const double radius = std::sqrt(radius2);
     const double margin = FilterMargin * radius;
     // nearest[k]: no point of the hull's boundary over sector k is nearer to
     // the origin. Over the sectors an edge spans, the boundary is that edge's
@@ -262,7 +263,7 @@ void RotatedPeakTracker::RaiseInnerRadii(const std::vector<ComponentPoint>& hull
         const ComponentPoint& b = hull[(e + 1) % corners];
         const double dx = b.X - a.X;
         const double dy = b.Y - a.Y;
-        const double length = std::hypot(dx, dy);
+        const double length = std::sqrt(dx * dx + dy * dy);
         const ComponentPoint normal{dy / length, -dx / length};
         const double lineDistance = normal.X * a.X + normal.Y * a.Y;
         if (!(lineDistance > 2 * margin) || !std::isfinite(lineDistance)) {
@@ -339,10 +340,9 @@ void RotatedPeakTracker::Compact() {
     }
     hullCount = kept.size();
     compactAt = std::max<std::size_t>(256, 4 * hullCount);
-    innerRadius2.fill(-1);
-    smallestInnerRadius2 = -1;
+    // Every radius already there lies inside this hull too: raised, never
+    // lowered.
     RaiseInnerRadii(hull);
-    RaiseToExtremes();
 }
 
 void RotatedPeakTracker::Add(const ComponentPoint* points, std::size_t count) {
