@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <limits>
 #include <mutex>
@@ -393,19 +394,40 @@ void RotatedPeakTracker::Add(const ComponentPoint* points, std::size_t count) {
     if (raised) {
         RaiseToExtremes();
     }
-    for (std::size_t i = 0; i < count; ++i) {
-        const ComponentPoint p = Folded(points[i]);
-        if (p.X == 0 && p.Y == 0) {
-            continue; // the origin raises no peak
-        }
-        const double r2 = p.X * p.X + p.Y * p.Y;
-        if (r2 <= smallestInnerRadius2 || r2 <= innerRadius2[SectorOf(p)]) {
+    // Most points lie inside the circle of the smallest radius: two at a
+    // time through that test, the rest one by one through their sector's.
+    std::size_t i = 0;
+    for (; i + 2 <= count; i += 2) {
+        Double2 first, second;
+        std::memcpy(&first, &points[i], sizeof first);
+        std::memcpy(&second, &points[i + 1], sizeof second);
+        const Double2 squares1 = first * first;
+        const Double2 squares2 = second * second;
+        const Double2 r2 = __builtin_shuffle(squares1, squares2, Index2{0, 2}) +
+                           __builtin_shuffle(squares1, squares2, Index2{1, 3});
+        const Index2 inside = r2 <= Splat(smallestInnerRadius2);
+        if (inside[0] && inside[1]) {
             continue;
         }
-        kept.push_back(p);
-        if (kept.size() >= compactAt) {
-            Compact();
-        }
+        KeepOutside(points[i], r2[0]);
+        KeepOutside(points[i + 1], r2[1]);
+    }
+    for (; i < count; ++i) {
+        KeepOutside(points[i], points[i].X * points[i].X + points[i].Y * points[i].Y);
+    }
+}
+
+inline void RotatedPeakTracker::KeepOutside(const ComponentPoint& point, double r2) {
+    if (r2 <= smallestInnerRadius2 || (point.X == 0 && point.Y == 0)) {
+        return; // the origin raises no peak
+    }
+    const ComponentPoint p = Folded(point);
+    if (r2 <= innerRadius2[SectorOf(p)]) {
+        return;
+    }
+    kept.push_back(p);
+    if (kept.size() >= compactAt) {
+        Compact();
     }
 }
 

@@ -72,6 +72,9 @@ public:
 
 private:
     void Compact();
+    // Keeps `point` (of squared radius r2) when it lies outside its sector's
+    // radius.
+    void KeepOutside(const ComponentPoint& point, double r2);
     // Raises each sector's radius to one inside `hull` (symmetric, counter-clockwise).
     void RaiseInnerRadii(const std::vector<ComponentPoint>& hull);
     void RaiseToExtremes();
