@@ -374,12 +374,20 @@ void RotatedPeakTracker::Add(const ComponentPoint* points, std::size_t count) {
     for (std::size_t i = 0; i < count; i += extremeStride) {
         const Double2 x = Splat(points[i].X);
         const Double2 y = Splat(points[i].Y);
+        Double2 magnitude[ExtremeDirections / 2];
+        Index2 greater{0, 0};
+        for (int v = 0; v < ExtremeDirections / 2; ++v) {
+            magnitude[v] = Abs2(x * cosines[v] + y * sines[v]);
+            greater |= magnitude[v] > largest[v];
+        }
+        if (greater[0] == 0 && greater[1] == 0) {
+            continue; // the common case: no new extreme
+        }
         const Index2 index = Index2{static_cast<std::int64_t>(i), static_cast<std::int64_t>(i)};
         for (int v = 0; v < ExtremeDirections / 2; ++v) {
-            const Double2 magnitude = Abs2(x * cosines[v] + y * sines[v]);
-            const Index2 greater = magnitude > largest[v];
-            largest[v] = greater ? magnitude : largest[v];
-            where[v] = greater ? index : where[v];
+            const Index2 above = magnitude[v] > largest[v];
+            largest[v] = above ? magnitude[v] : largest[v];
+            where[v] = above ? index : where[v];
         }
     }
     bool raised = false;
