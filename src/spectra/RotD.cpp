@@ -114,8 +114,10 @@ bool Same(const ComponentPoint& a, const ComponentPoint& b) {
 // Andrew's monotone chain over `count` >= 3 distinct points sorted by Before:
 // the indices of the hull's corners, counter-clockwise from the first point,
 // without collinear points; the lower chain left to right, then the upper one
-// back.
-void MonotoneChain(const ComponentPoint* points, std::size_t count,
+// back. When the points are symmetric about the origin (points[count - 1 - i]
+// = -points[i]), the upper chain is the lower one turned half a turn: every
+// cross product of the one is, bit for bit, that of the other.
+void MonotoneChain(const ComponentPoint* points, std::size_t count, bool symmetric,
                    std::vector<std::size_t>& corners) {
     corners.resize(2 * count);
     std::size_t size = 0;
@@ -125,6 +127,14 @@ void MonotoneChain(const ComponentPoint* points, std::size_t count,
             --size;
         }
         corners[size++] = i;
+    }
+    if (symmetric) {
+        const std::size_t lower = size;
+        for (std::size_t i = 1; i + 1 < lower; ++i) {
+            corners[size++] = count - 1 - corners[i];
+        }
+        corners.resize(size);
+        return;
     }
     const std::size_t lower = size + 1;
     for (std::size_t i = count - 1; i-- > 0;) {
@@ -146,7 +156,7 @@ std::vector<ComponentPoint> ConvexHull(std::vector<ComponentPoint> points) {
         return points;
     }
     std::vector<std::size_t> corners;
-    MonotoneChain(points.data(), points.size(), corners);
+    MonotoneChain(points.data(), points.size(), false, corners);
     std::vector<ComponentPoint> hull;
     hull.reserve(corners.size());
     for (std::size_t i : corners) {
@@ -324,7 +334,7 @@ void RotatedPeakTracker::Compact() {
     if (sorted.size() < 3) {
         hull = sorted;
     } else {
-        MonotoneChain(sorted.data(), sorted.size(), corners);
+        MonotoneChain(sorted.data(), sorted.size(), true, corners);
         isCorner.assign(sorted.size(), 0);
         for (std::size_t i : corners) {
             hull.push_back(sorted[i]);
