@@ -103,13 +103,14 @@ RotatedPeaks RotatedPeaksBruteForce(const ComponentPoint* points, std::size_t co
 
 namespace {
 
-bool Before(const ComponentPoint& a, const ComponentPoint& b) {
+// By x, then y (as objects, so that the sorts inline them).
+constexpr auto Before = [](const ComponentPoint& a, const ComponentPoint& b) {
     return a.X < b.X || (a.X == b.X && a.Y < b.Y);
-}
+};
 
-bool Same(const ComponentPoint& a, const ComponentPoint& b) {
+constexpr auto Same = [](const ComponentPoint& a, const ComponentPoint& b) {
     return a.X == b.X && a.Y == b.Y;
-}
+};
 
 // Andrew's monotone chain over `count` >= 3 distinct points sorted by Before:
 // the indices of the hull's corners, counter-clockwise from the first point,
@@ -305,7 +306,7 @@ void RotatedPeakTracker::RaiseToExtremes() {
     RaiseInnerRadii(ConvexHull(std::move(corners)));
 }
 
-void RotatedPeakTracker::Compact() {
+void RotatedPeakTracker::Compact(bool raise) {
     // kept[0, hullCount) is sorted already (the last hull's corners): sort the
     // points kept since and merge them in.
     const auto newPoints = kept.begin() + static_cast<std::ptrdiff_t>(hullCount);
@@ -353,7 +354,9 @@ void RotatedPeakTracker::Compact() {
     compactAt = std::max<std::size_t>(256, 4 * hullCount);
     // Every radius already there lies inside this hull too: raised, never
     // lowered.
-    RaiseInnerRadii(hull);
+    if (raise) {
+        RaiseInnerRadii(hull);
+    }
 }
 
 void RotatedPeakTracker::Add(const ComponentPoint* points, std::size_t count) {
@@ -445,12 +448,12 @@ inline void RotatedPeakTracker::KeepOutside(const ComponentPoint& point, double 
     }
     kept.push_back(p);
     if (kept.size() >= compactAt) {
-        Compact();
+        Compact(true);
     }
 }
 
 RotatedPeaks RotatedPeakTracker::Finish() {
-    Compact();
+    Compact(false);
     const std::size_t corners = hull.size();
     double size = 0;
     for (const ComponentPoint& p : hull) {

@@ -71,7 +71,9 @@ public:
     static constexpr int SectorCount = 512; // over 180 degrees (the hull is symmetric)
 
 private:
-    void Compact();
+    // Reduces the kept points to the corners of their hull (in `hull`), and
+    // raises the sector radii to it when `raise`.
+    void Compact(bool raise);
     // Keeps `point` (of squared radius r2) when it lies outside its sector's
     // radius.
     void KeepOutside(const ComponentPoint& point, double r2);
