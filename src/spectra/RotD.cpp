@@ -527,9 +527,11 @@ RotDValue RotDFromPeaks(const RotatedPeaks& peaks) {
             value.Angle = k;
         }
     }
-    RotatedPeaks sorted = peaks;
-    std::sort(sorted.begin(), sorted.end());
-    value.RotD50 = (sorted[RotationAngleCount / 2 - 1] + sorted[RotationAngleCount / 2]) / 2;
+    // The two middle peaks, as a sort would place them.
+    RotatedPeaks order = peaks;
+    const auto middle = order.begin() + RotationAngleCount / 2;
+    std::nth_element(order.begin(), middle, order.end());
+    value.RotD50 = (*std::max_element(order.begin(), middle) + *middle) / 2;
     return value;
 }
 
