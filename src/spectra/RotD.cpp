@@ -311,8 +311,9 @@ void RotatedPeakTracker::Compact(bool raise) {
     // points kept since and merge them in.
     const auto newPoints = kept.begin() + static_cast<std::ptrdiff_t>(hullCount);
     std::sort(newPoints, kept.end(), Before);
-    std::inplace_merge(kept.begin(), newPoints, kept.end(), Before);
-    kept.erase(std::unique(kept.begin(), kept.end(), Same), kept.end());
+    sorted.resize(kept.size());
+    std::merge(kept.begin(), newPoints, newPoints, kept.end(), sorted.begin(), Before);
+    kept.assign(sorted.begin(), std::unique(sorted.begin(), sorted.end(), Same));
     // With their mirrors: every kept point is in the upper half-plane, every
     // mirror in the lower one, so none is both, and the mirrors sorted are the
     // kept points negated in reverse order. The hull is symmetric about the
