@@ -43,11 +43,15 @@ inline Double2 Abs2(const Double2& x) {
 }
 
 constexpr int MaxBatch = 8;
-// Sub-step end points a batch holds before they go to the trackers (32 MB).
+// Sub-step end points a batch holds before they go to the trackers (1 MB).
 // The longer the piece a tracker gets at once, the nearer the polygon of its
-// extremes comes to the final hull, and the fewer points it has to keep: a
-// record of ordinary length goes in one piece.
-constexpr std::size_t BatchPoints = std::size_t{1} << 21;
+// extremes comes to the final hull, and the fewer points it has to keep; the
+// shorter, the more of it is still in the cache when the tracker reads it
+// (twice: extremes, then filter). A batch of eight oscillators without
+// sub-steps takes 8,192 time steps a piece: an ordinary record in one to three
+// pieces; halving that keeps so many more points that it costs more than the
+// cache saves.
+constexpr std::size_t BatchPoints = std::size_t{1} << 16;
 // A point inside the filter polygon by less than this fraction of the
 // polygon's size is kept: far above the rounding of a projection.
 constexpr double FilterMargin = 1e-9;
