@@ -274,7 +274,14 @@ void RotatedPeakTracker::RaiseInnerRadii(const std::vector<ComponentPoint>& hull
     // nearest the normal n.
     std::array<double, SectorCount> nearest;
     nearest.fill(std::numeric_limits<double>::infinity());
-    for (std::size_t e = 0; e < corners; ++e) {
+    // The edges from a corner to its mirror image give, folded, the same
+    // sectors and distances as the rest: the first half alone when the hull
+    // is laid out so.
+    const std::size_t half = corners / 2;
+    const bool mirrored =
+        corners % 2 == 0 && hull[half].X == -hull[0].X && hull[half].Y == -hull[0].Y;
+    const std::size_t edges = mirrored ? half : corners;
+    for (std::size_t e = 0; e < edges; ++e) {
         const ComponentPoint& a = hull[e];
         const ComponentPoint& b = hull[(e + 1) % corners];
         const double dx = b.X - a.X;
