@@ -590,11 +590,12 @@ PairOscillator MakeOscillator(const AnalysisSettings& settings, double dampingRa
 }
 
 // The extremes that build a tracker's first polygon need not come from every
-// point: about 32 points per cycle of the oscillator find them to well within
-// a percent, and any points give a polygon inside the hull.
+// point: about 16 points per cycle of the oscillator (one every 22.5 degrees of
+// its phase) find them to within 2 %, and any points give a polygon inside the
+// hull. Fewer points to scan outweigh the few more kept.
 std::size_t ExtremeStride(double period, double h) {
     const double perCycle = period / h;
-    return perCycle >= 64 ? static_cast<std::size_t>(perCycle / 32) : 1;
+    return perCycle >= 32 ? static_cast<std::size_t>(perCycle / 16) : 1;
 }
 
 inline void Store(ComponentPoint* point, const Double2& u) {
