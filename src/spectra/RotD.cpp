@@ -318,13 +318,54 @@ void RotatedPeakTracker::RaiseToExtremes() {
 }
 
 void RotatedPeakTracker::Compact(bool raise) {
-    // kept[0, hullCount) is sorted already (the last hull's corners): sort the
-    // points kept since and merge them in.
-    const auto newPoints = kept.begin() + static_cast<std::ptrdiff_t>(hullCount);
-    std::sort(newPoints, kept.end(), Before);
-    sorted.resize(kept.size());
-    std::merge(kept.begin(), newPoints, newPoints, kept.end(), sorted.begin(), Before);
-    kept.assign(sorted.begin(), std::unique(sorted.begin(), sorted.end(), Same));
+    // Sorted by a merge of runs: kept[0, hullCount) is one (the last hull's
+    // corners), and the points kept since follow the trajectory, so that they
+    // come in runs mostly monotone in x (a falling one is turned round).
+    const auto at = [](std::vector<ComponentPoint>& points, std::size_t i) {
+        return points.begin() + static_cast<std::ptrdiff_t>(i);
+    };
+    const std::size_t total = kept.size();
+    runs.assign(1, 0);
+    if (hullCount > 0) {
+        runs.push_back(hullCount);
+    }
+    for (std::size_t i = hullCount; i < total;) {
+        std::size_t end = i + 1;
+        if (end < total && Before(kept[end], kept[i])) {
+            while (end < total && Before(kept[end], kept[end - 1])) {
+                ++end;
+            }
+            std::reverse(at(kept, i), at(kept, end));
+        } else {
+            while (end < total && !Before(kept[end], kept[end - 1])) {
+                ++end;
+            }
+        }
+        runs.push_back(end);
+        i = end;
+    }
+    sorted.resize(total);
+    std::vector<ComponentPoint>* from = &kept;
+    std::vector<ComponentPoint>* to = &sorted;
+    while (runs.size() > 2) { // pairs of runs merged, from one buffer to the other
+        std::size_t r = 0, merged = 1;
+        for (; r + 2 < runs.size(); r += 2) {
+            std::merge(at(*from, runs[r]), at(*from, runs[r + 1]), at(*from, runs[r + 1]),
+                       at(*from, runs[r + 2]), at(*to, runs[r]), Before);
+            runs[merged++] = runs[r + 2];
+        }
+        if (r + 1 < runs.size()) {
+            std::copy(at(*from, runs[r]), at(*from, runs[r + 1]), at(*to, runs[r]));
+            runs[merged++] = runs[r + 1];
+        }
+        runs.resize(merged);
+        std::swap(from, to);
+    }
+    if (from == &kept) {
+        kept.erase(std::unique(kept.begin(), kept.end(), Same), kept.end());
+    } else {
+        kept.assign(sorted.begin(), std::unique(sorted.begin(), sorted.end(), Same));
+    }
     // With their mirrors: every kept point is in the upper half-plane, every
     // mirror in the lower one, so none is both, and the mirrors sorted are the
     // kept points negated in reverse order. The hull is symmetric about the

@@ -97,6 +97,7 @@ private:
     std::vector<ComponentPoint> hull; // the last hull, counter-clockwise
     std::vector<ComponentPoint> sorted;
     std::vector<std::size_t> corners;
+    std::vector<std::size_t> runs;
     std::vector<unsigned char> isCorner;
 };
 
