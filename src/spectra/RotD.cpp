@@ -118,11 +118,9 @@ constexpr auto Same = [](const ComponentPoint& a, const ComponentPoint& b) {
 
 // Andrew's monotone chain over `count` >= 3 distinct points sorted by Before:
 // the indices of the hull's corners, counter-clockwise from the first point,
-// without collinear points; the lower chain left to right, then the upper one
-// back. When the points are symmetric about the origin (points[count - 1 - i]
-// = -points[i]), the upper chain is the lower one turned half a turn: every
-// cross product of the one is, bit for bit, that of the other.
-void MonotoneChain(const ComponentPoint* points, std::size_t count, bool symmetric,
+// without collinear points; the lower chain left to right, then (unless
+// `lowerOnly`) the upper one back.
+void MonotoneChain(const ComponentPoint* points, std::size_t count, bool lowerOnly,
                    std::vector<std::size_t>& corners) {
     corners.resize(2 * count);
     std::size_t size = 0;
@@ -133,11 +131,7 @@ void MonotoneChain(const ComponentPoint* points, std::size_t count, bool symmetr
         }
         corners[size++] = i;
     }
-    if (symmetric) {
-        const std::size_t lower = size;
-        for (std::size_t i = 1; i + 1 < lower; ++i) {
-            corners[size++] = count - 1 - corners[i];
-        }
+    if (lowerOnly) {
         corners.resize(size);
         return;
     }
@@ -366,41 +360,83 @@ void RotatedPeakTracker::Compact(bool raise) {
     } else {
         kept.assign(sorted.begin(), std::unique(sorted.begin(), sorted.end(), Same));
     }
-    // With their mirrors: every kept point is in the upper half-plane, every
-    // mirror in the lower one, so none is both, and the mirrors sorted are the
-    // kept points negated in reverse order. The hull is symmetric about the
-    // origin.
+    // The hull of the kept points and their mirrors is symmetric about the
+    // origin: from the leftmost corner L its lower chain runs to the rightmost,
+    // -L, on or below the line from L to -L, and the upper chain is the lower
+    // one turned half a turn. So the chain is run only over the points and
+    // mirrors on or below that line (the others cannot be on it), in order of
+    // x: the kept points in order, merged with the mirrors, which are the kept
+    // points negated in reverse order (none of them is a kept point: those lie
+    // in the upper half-plane, the mirrors in the lower one).
     const std::size_t count = kept.size();
-    sorted.resize(2 * count);
-    std::size_t mirror = count, own = 0;
-    for (std::size_t i = 0; i < 2 * count; ++i) {
-        const ComponentPoint m = mirror > 0
-                                     ? ComponentPoint{-kept[mirror - 1].X, -kept[mirror - 1].Y}
-                                     : ComponentPoint{};
-        if (own == count || (mirror > 0 && Before(m, kept[own]))) {
-            sorted[i] = m;
-            --mirror;
-        } else {
-            sorted[i] = kept[own++];
+    const auto mirror = [this, count](std::size_t j) {
+        return ComponentPoint{-kept[count - 1 - j].X, -kept[count - 1 - j].Y};
+    };
+    sorted.clear();
+    if (count > 0) {
+        const ComponentPoint left = Before(kept[0], mirror(0)) ? kept[0] : mirror(0);
+        const ComponentPoint right{-left.X, -left.Y};
+        std::size_t own = 0, mirrored = 0;
+        const auto below = [&](const ComponentPoint& p) { return Cross(left, right, p) <= 0; };
+        const auto skip = [&] {
+            while (own < count && !below(kept[own])) {
+                ++own;
+            }
+            while (mirrored < count && !below(mirror(mirrored))) {
+                ++mirrored;
+            }
+        };
+        for (skip(); own < count || mirrored < count; skip()) {
+            if (mirrored == count || (own < count && Before(kept[own], mirror(mirrored)))) {
+                sorted.push_back(kept[own++]);
+            } else {
+                sorted.push_back(mirror(mirrored++));
+            }
         }
     }
     hull.clear();
+    kept.clear();
     if (sorted.size() < 3) {
         hull = sorted;
+        if (!sorted.empty()) {
+            kept.push_back(Folded(sorted[0]));
+        }
     } else {
         MonotoneChain(sorted.data(), sorted.size(), true, corners);
-        isCorner.assign(sorted.size(), 0);
         for (std::size_t i : corners) {
             hull.push_back(sorted[i]);
-            isCorner[i] = 1;
         }
-    }
-    // Only the corners stay kept, those of the upper half-plane, in order.
-    kept.clear();
-    for (std::size_t i = 0; i < sorted.size(); ++i) {
-        const ComponentPoint& p = sorted[i];
-        if ((sorted.size() < 3 || isCorner[i]) && (p.Y > 0 || (p.Y == 0 && p.X > 0))) {
-            kept.push_back(p);
+        for (std::size_t i = 1; i + 1 < corners.size(); ++i) {
+            hull.push_back(ComponentPoint{-sorted[corners[i]].X, -sorted[corners[i]].Y});
+        }
+        // Only the corners stay kept, folded into the upper half-plane, in
+        // order: those of the lower chain there as they come, the others
+        // negated, in reverse order (the last corner is the first's mirror).
+        const std::size_t last = corners.size() - 1;
+        std::size_t up = 0, down = last;
+        const auto isUpper = [](const ComponentPoint& p) {
+            return p.Y > 0 || (p.Y == 0 && p.X > 0);
+        };
+        const auto nextUp = [&] {
+            while (up < last && !isUpper(sorted[corners[up]])) {
+                ++up;
+            }
+        };
+        const auto nextDown = [&] {
+            while (down > 0 && isUpper(sorted[corners[down - 1]])) {
+                --down;
+            }
+        };
+        for (nextUp(), nextDown(); up < last || down > 0; nextUp(), nextDown()) {
+            const ComponentPoint negated = down > 0 ? ComponentPoint{-sorted[corners[down - 1]].X,
+                                                                     -sorted[corners[down - 1]].Y}
+                                                    : ComponentPoint{};
+            if (down == 0 || (up < last && Before(sorted[corners[up]], negated))) {
+                kept.push_back(sorted[corners[up++]]);
+            } else {
+                kept.push_back(negated);
+                --down;
+            }
         }
     }
     hullCount = kept.size();

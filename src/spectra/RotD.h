@@ -98,7 +98,6 @@ private:
     std::vector<ComponentPoint> sorted;
     std::vector<std::size_t> corners;
     std::vector<std::size_t> runs;
-    std::vector<unsigned char> isCorner;
 };
 
 // The convex hull of points, counter-clockwise, without collinear points.
