@@ -47,14 +47,21 @@ RotatedPeaks RotatedPeaksBruteForce(const ComponentPoint* points, std::size_t co
 // eight directions; the 16-gon of them and their mirrors, and the hull the kept
 // points are reduced to whenever they pile up, give a table of sectors around
 // the origin, each with a radius inside that polygon over the whole sector
-// (shrunk by a margin far above rounding). A point of the piece is kept only
-// when it lies outside the radius of its sector: one division and a
-// comparison. A piece as long as the whole history (as the spectra feed it)
-// keeps only the points near its final hull. The 180 peaks are taken
-// over the hull's corners at the end. The result equals the brute-force scan
-// up to rounding: a point the table drops can never be a peak, and a point the
-// hull drops lies between corners whose projections bound its own in exact
-// arithmetic.
+// (shrunk by a margin far above rounding; only ever raised). A point of the
+// piece is kept only when it lies outside the smallest of those radii (two
+// points at a time: squares and a comparison) and outside the radius of its
+// own sector (one division and a comparison). The spectra feed a history in
+// pieces of 1 MB, up to 8,192 time steps: a few per record, each read from the
+// cache, and the kept points stay near the final hull. The reduction sorts by
+// merging runs (the last hull's corners, and the runs in x the trajectory
+// leaves) and, the hull being symmetric, runs the lower chain alone, over the
+// points on or below the line from the leftmost corner to its mirror. The 180
+// peaks are taken at the end by walking the hull's corners in angle order,
+// each angle from the last one's corner on, taking in every corner within
+// rounding of the largest. The result equals the brute-force scan up to
+// rounding, and never exceeds it: a point the table drops can never be a peak,
+// and a point the hull drops lies between corners whose projections bound its
+// own in exact arithmetic (rounded, it may project an ulp above them).
 class RotatedPeakTracker {
 public:
     RotatedPeakTracker();
@@ -95,6 +102,8 @@ private:
     std::size_t hullCount = 0;
     std::size_t compactAt = 256;
     std::vector<ComponentPoint> hull; // the last hull, counter-clockwise
+    // Scratch of the reduction: the runs merged, then the points on the lower
+    // side; the chain's corners; the bounds of the runs.
     std::vector<ComponentPoint> sorted;
     std::vector<std::size_t> corners;
     std::vector<std::size_t> runs;
