@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <limits>
 #include <mutex>
@@ -42,11 +43,15 @@ inline Double2 Abs2(const Double2& x) {
 }
 
 constexpr int MaxBatch = 8;
-// Sub-step end points a batch holds before they go to the trackers (32 MB).
+// Sub-step end points a batch holds before they go to the trackers (1 MB).
 // The longer the piece a tracker gets at once, the nearer the polygon of its
-// extremes comes to the final hull, and the fewer points it has to keep: a
-// record of ordinary length goes in one piece.
-constexpr std::size_t BatchPoints = std::size_t{1} << 21;
+// extremes comes to the final hull, and the fewer points it has to keep; the
+// shorter, the more of it is still in the cache when the tracker reads it
+// (twice: extremes, then filter). A batch of eight oscillators without
+// sub-steps takes 8,192 time steps a piece: an ordinary record in one to three
+// pieces; halving that keeps so many more points that it costs more than the
+// cache saves.
+constexpr std::size_t BatchPoints = std::size_t{1} << 16;
 // A point inside the filter polygon by less than this fraction of the
 // polygon's size is kept: far above the rounding of a projection.
 constexpr double FilterMargin = 1e-9;
@@ -100,37 +105,62 @@ RotatedPeaks RotatedPeaksBruteForce(const ComponentPoint* points, std::size_t co
     return PeaksOver(points, count);
 }
 
+namespace {
+
+// By x, then y (as objects, so that the sorts inline them).
+constexpr auto Before = [](const ComponentPoint& a, const ComponentPoint& b) {
+    return a.X < b.X || (a.X == b.X && a.Y < b.Y);
+};
+
+constexpr auto Same = [](const ComponentPoint& a, const ComponentPoint& b) {
+    return a.X == b.X && a.Y == b.Y;
+};
+
+// Andrew's monotone chain over `count` >= 3 distinct points sorted by Before:
+// the indices of the hull's corners, counter-clockwise from the first point,
+// without collinear points; the lower chain left to right, then (unless
+// `lowerOnly`) the upper one back.
+void MonotoneChain(const ComponentPoint* points, std::size_t count, bool lowerOnly,
+                   std::vector<std::size_t>& corners) {
+    corners.resize(2 * count);
+    std::size_t size = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        while (size >= 2 &&
+               Cross(points[corners[size - 2]], points[corners[size - 1]], points[i]) <= 0) {
+            --size;
+        }
+        corners[size++] = i;
+    }
+    if (lowerOnly) {
+        corners.resize(size);
+        return;
+    }
+    const std::size_t lower = size + 1;
+    for (std::size_t i = count - 1; i-- > 0;) {
+        while (size >= lower &&
+               Cross(points[corners[size - 2]], points[corners[size - 1]], points[i]) <= 0) {
+            --size;
+        }
+        corners[size++] = i;
+    }
+    corners.resize(size - 1); // the last corner is the first again
+}
+
+} // namespace
+
 std::vector<ComponentPoint> ConvexHull(std::vector<ComponentPoint> points) {
-    std::sort(points.begin(), points.end(), [](const ComponentPoint& a, const ComponentPoint& b) {
-        return a.X < b.X || (a.X == b.X && a.Y < b.Y);
-    });
-    points.erase(std::unique(points.begin(), points.end(),
-                             [](const ComponentPoint& a, const ComponentPoint& b) {
-                                 return a.X == b.X && a.Y == b.Y;
-                             }),
-                 points.end());
+    std::sort(points.begin(), points.end(), Before);
+    points.erase(std::unique(points.begin(), points.end(), Same), points.end());
     if (points.size() < 3) {
         return points;
     }
-    // Andrew's monotone chain: the lower chain left to right, then the upper
-    // one back.
-    std::vector<ComponentPoint> hull(2 * points.size());
-    std::size_t size = 0;
-    for (const ComponentPoint& p : points) {
-        while (size >= 2 && Cross(hull[size - 2], hull[size - 1], p) <= 0) {
-            --size;
-        }
-        hull[size++] = p;
+    std::vector<std::size_t> corners;
+    MonotoneChain(points.data(), points.size(), false, corners);
+    std::vector<ComponentPoint> hull;
+    hull.reserve(corners.size());
+    for (std::size_t i : corners) {
+        hull.push_back(points[i]);
     }
-    const std::size_t lower = size + 1;
-    for (std::size_t i = points.size() - 1; i-- > 0;) {
-        const ComponentPoint& p = points[i];
-        while (size >= lower && Cross(hull[size - 2], hull[size - 1], p) <= 0) {
-            --size;
-        }
-        hull[size++] = p;
-    }
-    hull.resize(size - 1); // the last point is the first again
     return hull;
 }
 
@@ -226,10 +256,11 @@ void RotatedPeakTracker::RaiseInnerRadii(const std::vector<ComponentPoint>& hull
     if (corners < 3) {
         return;
     }
-    double radius = 0;
+    double radius2 = 0;
     for (const ComponentPoint& p : hull) {
-        radius = std::max(radius, std::hypot(p.X, p.Y));
+        radius2 = std::max(radius2, p.X * p.X + p.Y * p.Y);
     }
+    const double radius = std::sqrt(radius2);
     const double margin = FilterMargin * radius;
     // nearest[k]: no point of the hull's boundary over sector k is nearer to
     // the origin. Over the sectors an edge spans, the boundary is that edge's
@@ -237,12 +268,19 @@ void RotatedPeakTracker::RaiseInnerRadii(const std::vector<ComponentPoint>& hull
     // nearest the normal n.
     std::array<double, SectorCount> nearest;
     nearest.fill(std::numeric_limits<double>::infinity());
-    for (std::size_t e = 0; e < corners; ++e) {
+    // The edges from a corner to its mirror image give, folded, the same
+    // sectors and distances as the rest: the first half alone when the hull
+    // is laid out so.
+    const std::size_t half = corners / 2;
+    const bool mirrored =
+        corners % 2 == 0 && hull[half].X == -hull[0].X && hull[half].Y == -hull[0].Y;
+    const std::size_t edges = mirrored ? half : corners;
+    for (std::size_t e = 0; e < edges; ++e) {
         const ComponentPoint& a = hull[e];
         const ComponentPoint& b = hull[(e + 1) % corners];
         const double dx = b.X - a.X;
         const double dy = b.Y - a.Y;
-        const double length = std::hypot(dx, dy);
+        const double length = std::sqrt(dx * dx + dy * dy);
         const ComponentPoint normal{dy / length, -dx / length};
         const double lineDistance = normal.X * a.X + normal.Y * a.Y;
         if (!(lineDistance > 2 * margin) || !std::isfinite(lineDistance)) {
@@ -273,18 +311,141 @@ void RotatedPeakTracker::RaiseToExtremes() {
     RaiseInnerRadii(ConvexHull(std::move(corners)));
 }
 
-void RotatedPeakTracker::Compact() {
-    // The hull of the points and their mirrors: symmetric about the origin.
-    const std::size_t count = kept.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        kept.push_back(ComponentPoint{-kept[i].X, -kept[i].Y});
+void RotatedPeakTracker::Compact(bool raise) {
+    // Sorted by a merge of runs: kept[0, hullCount) is one (the last hull's
+    // corners), and the points kept since follow the trajectory, so that they
+    // come in runs mostly monotone in x (a falling one is turned round).
+    const auto at = [](std::vector<ComponentPoint>& points, std::size_t i) {
+        return points.begin() + static_cast<std::ptrdiff_t>(i);
+    };
+    const std::size_t total = kept.size();
+    runs.assign(1, 0);
+    if (hullCount > 0) {
+        runs.push_back(hullCount);
     }
-    kept = ConvexHull(std::move(kept));
-    compactAt = std::max<std::size_t>(256, 2 * kept.size());
-    innerRadius2.fill(-1);
-    smallestInnerRadius2 = -1;
-    RaiseInnerRadii(kept);
-    RaiseToExtremes();
+    for (std::size_t i = hullCount; i < total;) {
+        std::size_t end = i + 1;
+        if (end < total && Before(kept[end], kept[i])) {
+            while (end < total && Before(kept[end], kept[end - 1])) {
+                ++end;
+            }
+            std::reverse(at(kept, i), at(kept, end));
+        } else {
+            while (end < total && !Before(kept[end], kept[end - 1])) {
+                ++end;
+            }
+        }
+        runs.push_back(end);
+        i = end;
+    }
+    sorted.resize(total);
+    std::vector<ComponentPoint>* from = &kept;
+    std::vector<ComponentPoint>* to = &sorted;
+    while (runs.size() > 2) { // pairs of runs merged, from one buffer to the other
+        std::size_t r = 0, merged = 1;
+        for (; r + 2 < runs.size(); r += 2) {
+            std::merge(at(*from, runs[r]), at(*from, runs[r + 1]), at(*from, runs[r + 1]),
+                       at(*from, runs[r + 2]), at(*to, runs[r]), Before);
+            runs[merged++] = runs[r + 2];
+        }
+        if (r + 1 < runs.size()) {
+            std::copy(at(*from, runs[r]), at(*from, runs[r + 1]), at(*to, runs[r]));
+            runs[merged++] = runs[r + 1];
+        }
+        runs.resize(merged);
+        std::swap(from, to);
+    }
+    if (from == &kept) {
+        kept.erase(std::unique(kept.begin(), kept.end(), Same), kept.end());
+    } else {
+        kept.assign(sorted.begin(), std::unique(sorted.begin(), sorted.end(), Same));
+    }
+    // The hull of the kept points and their mirrors is symmetric about the
+    // origin: from the leftmost corner L its lower chain runs to the rightmost,
+    // -L, on or below the line from L to -L, and the upper chain is the lower
+    // one turned half a turn. So the chain is run only over the points and
+    // mirrors on or below that line (the others cannot be on it), in order of
+    // x: the kept points in order, merged with the mirrors, which are the kept
+    // points negated in reverse order (none of them is a kept point: those lie
+    // in the upper half-plane, the mirrors in the lower one).
+    const std::size_t count = kept.size();
+    const auto mirror = [this, count](std::size_t j) {
+        return ComponentPoint{-kept[count - 1 - j].X, -kept[count - 1 - j].Y};
+    };
+    sorted.clear();
+    if (count > 0) {
+        const ComponentPoint left = Before(kept[0], mirror(0)) ? kept[0] : mirror(0);
+        const ComponentPoint right{-left.X, -left.Y};
+        std::size_t own = 0, mirrored = 0;
+        const auto below = [&](const ComponentPoint& p) { return Cross(left, right, p) <= 0; };
+        const auto skip = [&] {
+            while (own < count && !below(kept[own])) {
+                ++own;
+            }
+            while (mirrored < count && !below(mirror(mirrored))) {
+                ++mirrored;
+            }
+        };
+        for (skip(); own < count || mirrored < count; skip()) {
+            if (mirrored == count || (own < count && Before(kept[own], mirror(mirrored)))) {
+                sorted.push_back(kept[own++]);
+            } else {
+                sorted.push_back(mirror(mirrored++));
+            }
+        }
+    }
+    hull.clear();
+    kept.clear();
+    if (sorted.size() < 3) {
+        hull = sorted;
+        if (!sorted.empty()) {
+            kept.push_back(Folded(sorted[0]));
+        }
+    } else {
+        MonotoneChain(sorted.data(), sorted.size(), true, corners);
+        for (std::size_t i : corners) {
+            hull.push_back(sorted[i]);
+        }
+        for (std::size_t i = 1; i + 1 < corners.size(); ++i) {
+            hull.push_back(ComponentPoint{-sorted[corners[i]].X, -sorted[corners[i]].Y});
+        }
+        // Only the corners stay kept, folded into the upper half-plane, in
+        // order: those of the lower chain there as they come, the others
+        // negated, in reverse order (the last corner is the first's mirror).
+        const std::size_t last = corners.size() - 1;
+        std::size_t up = 0, down = last;
+        const auto isUpper = [](const ComponentPoint& p) {
+            return p.Y > 0 || (p.Y == 0 && p.X > 0);
+        };
+        const auto nextUp = [&] {
+            while (up < last && !isUpper(sorted[corners[up]])) {
+                ++up;
+            }
+        };
+        const auto nextDown = [&] {
+            while (down > 0 && isUpper(sorted[corners[down - 1]])) {
+                --down;
+            }
+        };
+        for (nextUp(), nextDown(); up < last || down > 0; nextUp(), nextDown()) {
+            const ComponentPoint negated = down > 0 ? ComponentPoint{-sorted[corners[down - 1]].X,
+                                                                     -sorted[corners[down - 1]].Y}
+                                                    : ComponentPoint{};
+            if (down == 0 || (up < last && Before(sorted[corners[up]], negated))) {
+                kept.push_back(sorted[corners[up++]]);
+            } else {
+                kept.push_back(negated);
+                --down;
+            }
+        }
+    }
+    hullCount = kept.size();
+    compactAt = std::max<std::size_t>(256, 4 * hullCount);
+    // Every radius already there lies inside this hull too: raised, never
+    // lowered.
+    if (raise) {
+        RaiseInnerRadii(hull);
+    }
 }
 
 void RotatedPeakTracker::Add(const ComponentPoint* points, std::size_t count) {
@@ -315,12 +476,20 @@ void RotatedPeakTracker::Add(const ComponentPoint* points, std::size_t count) {
     for (std::size_t i = 0; i < count; i += extremeStride) {
         const Double2 x = Splat(points[i].X);
         const Double2 y = Splat(points[i].Y);
+        Double2 magnitude[ExtremeDirections / 2];
+        Index2 greater{0, 0};
+        for (int v = 0; v < ExtremeDirections / 2; ++v) {
+            magnitude[v] = Abs2(x * cosines[v] + y * sines[v]);
+            greater |= magnitude[v] > largest[v];
+        }
+        if (greater[0] == 0 && greater[1] == 0) {
+            continue; // the common case: no new extreme
+        }
         const Index2 index = Index2{static_cast<std::int64_t>(i), static_cast<std::int64_t>(i)};
         for (int v = 0; v < ExtremeDirections / 2; ++v) {
-            const Double2 magnitude = Abs2(x * cosines[v] + y * sines[v]);
-            const Index2 greater = magnitude > largest[v];
-            largest[v] = greater ? magnitude : largest[v];
-            where[v] = greater ? index : where[v];
+            const Index2 above = magnitude[v] > largest[v];
+            largest[v] = above ? magnitude[v] : largest[v];
+            where[v] = above ? index : where[v];
         }
     }
     bool raised = false;
@@ -335,25 +504,108 @@ void RotatedPeakTracker::Add(const ComponentPoint* points, std::size_t count) {
     if (raised) {
         RaiseToExtremes();
     }
-    for (std::size_t i = 0; i < count; ++i) {
-        const ComponentPoint p = Folded(points[i]);
-        if (p.X == 0 && p.Y == 0) {
-            continue; // the origin raises no peak
-        }
-        const double r2 = p.X * p.X + p.Y * p.Y;
-        if (r2 <= smallestInnerRadius2 || r2 <= innerRadius2[SectorOf(p)]) {
+    // Most points lie inside the circle of the smallest radius: two at a
+    // time through that test, the rest one by one through their sector's.
+    std::size_t i = 0;
+    for (; i + 2 <= count; i += 2) {
+        Double2 first, second;
+        std::memcpy(&first, &points[i], sizeof first);
+        std::memcpy(&second, &points[i + 1], sizeof second);
+        const Double2 squares1 = first * first;
+        const Double2 squares2 = second * second;
+        const Double2 r2 = __builtin_shuffle(squares1, squares2, Index2{0, 2}) +
+                           __builtin_shuffle(squares1, squares2, Index2{1, 3});
+        const Index2 inside = r2 <= Splat(smallestInnerRadius2);
+        if (inside[0] && inside[1]) {
             continue;
         }
-        kept.push_back(p);
-        if (kept.size() >= compactAt) {
-            Compact();
-        }
+        KeepOutside(points[i], r2[0]);
+        KeepOutside(points[i + 1], r2[1]);
+    }
+    for (; i < count; ++i) {
+        KeepOutside(points[i], points[i].X * points[i].X + points[i].Y * points[i].Y);
+    }
+}
+
+inline void RotatedPeakTracker::KeepOutside(const ComponentPoint& point, double r2) {
+    if (r2 <= smallestInnerRadius2 || (point.X == 0 && point.Y == 0)) {
+        return; // the origin raises no peak
+    }
+    const ComponentPoint p = Folded(point);
+    if (r2 <= innerRadius2[SectorOf(p)]) {
+        return;
+    }
+    kept.push_back(p);
+    if (kept.size() >= compactAt) {
+        Compact(true);
     }
 }
 
 RotatedPeaks RotatedPeakTracker::Finish() {
-    Compact();
-    return PeaksOver(kept.data(), kept.size());
+    Compact(false);
+    const std::size_t corners = hull.size();
+    double size = 0;
+    for (const ComponentPoint& p : hull) {
+        size = std::max(size, std::fabs(p.X) + std::fabs(p.Y));
+    }
+    if (corners < 3 || !std::isfinite(size)) {
+        return PeaksOver(hull.data(), corners);
+    }
+    // The corner of largest projection moves counter-clockwise round the hull
+    // as the angle grows: each angle starts from the last one's and climbs.
+    // Projections are rounded, so a climb could stop one corner short where
+    // two corners project within rounding of each other: from the corner
+    // reached, every corner within `near` of the largest (a run of corners on
+    // either side, convexity makes it one) is taken too, which covers every
+    // corner whose rounded projection can be the largest. Same peaks, bit for
+    // bit, as the scan of every corner.
+    const double near = 1e-12 * size + 64 * std::numeric_limits<double>::denorm_min();
+    const RotationTable& table = RotationAngles();
+    auto next = [corners](std::size_t i) { return i + 1 == corners ? 0 : i + 1; };
+    auto previous = [corners](std::size_t i) { return i == 0 ? corners - 1 : i - 1; };
+    std::size_t at = 0;
+    for (std::size_t i = 1; i < corners; ++i) {
+        if (hull[i].X > hull[at].X) {
+            at = i;
+        }
+    }
+    RotatedPeaks peaks{};
+    for (int k = 0; k < RotationAngleCount; ++k) {
+        const double c = table.Cos[k];
+        const double s = table.Sin[k];
+        double top = Projection(hull[at], c, s);
+        for (std::size_t step = 1; step < corners; ++step) {
+            const double value = Projection(hull[next(at)], c, s);
+            if (!(value >= top)) {
+                break;
+            }
+            top = value;
+            at = next(at);
+        }
+        double peak = std::fabs(top);
+        std::size_t i = next(at);
+        for (std::size_t step = 1; step < corners; ++step, i = next(i)) {
+            const double value = Projection(hull[i], c, s);
+            if (!(value >= top - near)) {
+                break;
+            }
+            peak = std::max(peak, std::fabs(value));
+            if (value > top) {
+                top = value;
+                at = i;
+            }
+        }
+        i = previous(at);
+        for (std::size_t step = 1; step < corners; ++step, i = previous(i)) {
+            const double value = Projection(hull[i], c, s);
+            if (!(value >= top - near)) {
+                break;
+            }
+            peak = std::max(peak, std::fabs(value));
+        }
+        peaks[k] = peak;
+    }
+    return peaks;
 }
 
 RotDValue RotDFromPeaks(const RotatedPeaks& peaks) {
@@ -364,9 +616,11 @@ RotDValue RotDFromPeaks(const RotatedPeaks& peaks) {
             value.Angle = k;
         }
     }
-    RotatedPeaks sorted = peaks;
-    std::sort(sorted.begin(), sorted.end());
-    value.RotD50 = (sorted[RotationAngleCount / 2 - 1] + sorted[RotationAngleCount / 2]) / 2;
+    // The two middle peaks, as a sort would place them.
+    RotatedPeaks order = peaks;
+    const auto middle = order.begin() + RotationAngleCount / 2;
+    std::nth_element(order.begin(), middle, order.end());
+    value.RotD50 = (*std::max_element(order.begin(), middle) + *middle) / 2;
     return value;
 }
 
@@ -413,11 +667,12 @@ PairOscillator MakeOscillator(const AnalysisSettings& settings, double dampingRa
 }
 
 // The extremes that build a tracker's first polygon need not come from every
-// point: about 32 points per cycle of the oscillator find them to well within
-// a percent, and any points give a polygon inside the hull.
+// point: about 16 points per cycle of the oscillator (one every 22.5 degrees of
+// its phase) find them to within 2 %, and any points give a polygon inside the
+// hull. Fewer points to scan outweigh the few more kept.
 std::size_t ExtremeStride(double period, double h) {
     const double perCycle = period / h;
-    return perCycle >= 64 ? static_cast<std::size_t>(perCycle / 32) : 1;
+    return perCycle >= 32 ? static_cast<std::size_t>(perCycle / 16) : 1;
 }
 
 inline void Store(ComponentPoint* point, const Double2& u) {

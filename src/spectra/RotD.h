@@ -49,14 +49,21 @@ RotatedPeaks RotatedPeaksBruteForce(const ComponentPoint* points, std::size_t co
 // eight directions; the 16-gon of them and their mirrors, and the hull the kept
 // points are reduced to whenever they pile up, give a table of sectors around
 // the origin, each with a radius inside that polygon over the whole sector
-// (shrunk by a margin far above rounding). A point of the piece is kept only
-// when it lies outside the radius of its sector: one division and a
-// comparison. A piece as long as the whole history (as the spectra feed it)
-// keeps only the points near its final hull. The 180 peaks are taken
-// over the hull's corners at the end. The result equals the brute-force scan
-// up to rounding: a point the table drops can never be a peak, and a point the
-// hull drops lies between corners whose projections bound its own in exact
-// arithmetic.
+// (shrunk by a margin far above rounding; only ever raised). A point of the
+// piece is kept only when it lies outside the smallest of those radii (two
+// points at a time: squares and a comparison) and outside the radius of its
+// own sector (one division and a comparison). The spectra feed a history in
+// pieces of 1 MB, up to 8,192 time steps: a few per record, each read from the
+// cache, and the kept points stay near the final hull. The reduction sorts by
+// merging runs (the last hull's corners, and the runs in x the trajectory
+// leaves) and, the hull being symmetric, runs the lower chain alone, over the
+// points on or below the line from the leftmost corner to its mirror. The 180
+// peaks are taken at the end by walking the hull's corners in angle order,
+// each angle from the last one's corner on, taking in every corner within
+// rounding of the largest. The result equals the brute-force scan up to
+// rounding, and never exceeds it: a point the table drops can never be a peak,
+// and a point the hull drops lies between corners whose projections bound its
+// own in exact arithmetic (rounded, it may project an ulp above them).
 class RotatedPeakTracker {
 public:
     RotatedPeakTracker();
@@ -73,7 +80,12 @@ public:
     static constexpr int SectorCount = 512; // over 180 degrees (the hull is symmetric)
 
 private:
-    void Compact();
+    // Reduces the kept points to the corners of their hull (in `hull`), and
+    // raises the sector radii to it when `raise`.
+    void Compact(bool raise);
+    // Keeps `point` (of squared radius r2) when it lies outside its sector's
+    // radius.
+    void KeepOutside(const ComponentPoint& point, double r2);
     // Raises each sector's radius to one inside `hull` (symmetric, counter-clockwise).
     void RaiseInnerRadii(const std::vector<ComponentPoint>& hull);
     void RaiseToExtremes();
@@ -85,8 +97,18 @@ private:
     static constexpr int ExtremeDirections = 8;
     std::array<double, ExtremeDirections> extreme{}; // largest |projection| so far
     std::array<ComponentPoint, ExtremeDirections> extremePoint{};
+    // The last hull's corners of the upper half-plane, sorted by x then y
+    // (hullCount of them), then the points kept since (folded into that
+    // half-plane too).
     std::vector<ComponentPoint> kept;
+    std::size_t hullCount = 0;
     std::size_t compactAt = 256;
+    std::vector<ComponentPoint> hull; // the last hull, counter-clockwise
+    // Scratch of the reduction: the runs merged, then the points on the lower
+    // side; the chain's corners; the bounds of the runs.
+    std::vector<ComponentPoint> sorted;
+    std::vector<std::size_t> corners;
+    std::vector<std::size_t> runs;
 };
 
 // The convex hull of points, counter-clockwise, without collinear points.

@@ -133,6 +133,78 @@ TEST(RotatedPeakTrackerTest, EqualsTheBruteForceScan) {
     EXPECT_EQ(bitEqual, compared);
 }
 
+// Hulls where the walk over the corners meets ties and where the compaction
+// meets degenerate sets: corners that project equally at whole degrees (a
+// polygon with corners at half degrees, a rectangle on the axes with points
+// along its sides), corners closer than rounding, a line that misses the
+// origin (the hull with the mirrors is a parallelogram with two sides on the
+// line), points already given with their mirrors, a short trajectory repeated
+// in every piece, and single points, a point and its mirror, on the axes and
+// off them. The peaks are the scan's to rounding (a point the hull drops as
+// collinear may project an ulp above the corners beside it), and never above
+// it: the corners are points of the cloud.
+TEST(RotatedPeakTrackerTest, TiesAndDegenerateHullsEqualTheBruteForceScan) {
+    const double degree = 3.14159265358979323846 / 180;
+    struct Cloud {
+        const char* name;
+        std::vector<ComponentPoint> points;
+    };
+    std::vector<Cloud> clouds;
+    Cloud halfDegrees{"corners at half degrees", {}}, rectangle{"rectangle", {}},
+        close{"corners within rounding", {}}, offLine{"line off the origin", {}},
+        mirrored{"points with their mirrors", {}}, repeated{"repeated trajectory", {}};
+    for (int k = 0; k < 360; ++k) {
+        halfDegrees.points.push_back(
+            {3 * std::cos((k + 0.5) * degree), 3 * std::sin((k + 0.5) * degree)});
+    }
+    for (int i = -40; i <= 40; ++i) {
+        rectangle.points.push_back({0.05 * i, 1.5});
+        rectangle.points.push_back({2.0, 0.0375 * i});
+        offLine.points.push_back({0.125 * i, 1.0});
+    }
+    const double tiny = std::ldexp(1.0, -52);
+    for (int i = 0; i < 200; ++i) {
+        const double a = i * 7 * degree;
+        close.points.push_back({std::cos(a), 0.5 * std::sin(a)});
+        close.points.push_back({1 + tiny * (i % 3), tiny * (i % 5)});
+        close.points.push_back({1 - tiny * (i % 4), -tiny * (i % 7)});
+        const ComponentPoint p{std::cos(3 * a) * (1 + 0.1 * std::sin(a)), 0.7 * std::sin(2 * a)};
+        mirrored.points.push_back(p);
+        mirrored.points.push_back({-p.X, -p.Y});
+    }
+    for (int round = 0; round < 50; ++round) {
+        for (int i = 0; i < 40; ++i) {
+            repeated.points.push_back({std::sin(i * 0.3), 0.4 * std::cos(i * 0.3 + 0.2)});
+        }
+    }
+    for (Cloud* c : {&halfDegrees, &rectangle, &close, &offLine, &mirrored, &repeated}) {
+        clouds.push_back(std::move(*c));
+    }
+    clouds.push_back({"point on the x axis", {{-2.5, 0}}});
+    clouds.push_back({"point on the y axis", {{0, -1.25}}});
+    clouds.push_back({"point and its mirror", {{0.3, -0.7}, {-0.3, 0.7}, {0, 0}}});
+
+    for (const Cloud& cloud : clouds) {
+        SCOPED_TRACE(cloud.name);
+        const RotatedPeaks expected =
+            RotatedPeaksBruteForce(cloud.points.data(), cloud.points.size());
+        for (std::size_t piece : {std::size_t{7}, cloud.points.size()}) {
+            RotatedPeakTracker tracker;
+            for (std::size_t start = 0; start < cloud.points.size(); start += piece) {
+                tracker.Add(cloud.points.data() + start,
+                            std::min(piece, cloud.points.size() - start));
+            }
+            const RotatedPeaks actual = tracker.Finish();
+            const double largest = *std::max_element(expected.begin(), expected.end());
+            for (int k = 0; k < RotationAngleCount; ++k) {
+                SCOPED_TRACE("piece " + std::to_string(piece) + ", angle " + std::to_string(k));
+                EXPECT_LE(actual[k], expected[k]);
+                EXPECT_NEAR(actual[k], expected[k], 2e-16 * largest);
+            }
+        }
+    }
+}
+
 TEST(RotDFromPeaksTest, MedianOfTheMiddleTwoAndFirstLargestAngle) {
     RotatedPeaks peaks{};
     for (int k = 0; k < RotationAngleCount; ++k) {
