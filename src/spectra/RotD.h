@@ -145,10 +145,13 @@ struct RotDOutcome {
 };
 
 // What a sub-step of a pair costs in sub-steps of the spectra engine: both
-// components' oscillators and the peak tracking; RotD takes about 7 times the
-// CPU of the two single-component spectra (bench/rotd_bench). Progress counts
-// in engine sub-steps, so that one rate (EstimatedSubStepsPerSecond) turns
-// both into an expected time.
+// components' oscillators and the peak tracking. RotD takes about 2.6 to 2.8
+// times the CPU of the two single-component spectra (bench/rotd_bench), so a
+// pair sub-step costs about 6 engine sub-steps; the weight stays at the 14 of
+// the slower tracker measured first, so that a long analysis shows its
+// progress dialog rather too soon than too late. Progress counts in engine
+// sub-steps, so that one rate (EstimatedSubStepsPerSecond) turns both into an
+// expected time.
 constexpr std::uint64_t RotDSubStepWeight = 14;
 
 // The work ComputeRotDCurves reports on the grid an analysis with `settings`
