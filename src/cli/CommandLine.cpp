@@ -526,7 +526,7 @@ const std::vector<CliOption>& CliOptions() {
         {"--log-periods", "FIRST,LAST,N",
          "logarithmic grid: N (1 to 1000) a decade, FIRST to LAST s"},
         {"--periods", "T[,T...]", "period grid of these periods in seconds"},
-        {"--period-file", "FILE", "period grid of the periods (s) in FILE, one a line or in rows"},
+        {"--period-file", "FILE", "period grid of the periods (s) in the text FILE"},
         {"--method", "exact|newmark", "piecewise exact or Newmark's method (exact)"},
         {"--max-dt-over-t", "R", "largest integration sub-step / period (0.02)"},
         {"--beta", "B", "Newmark's beta, with --method newmark (0.25)"},
