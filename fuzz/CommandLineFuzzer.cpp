@@ -6,9 +6,10 @@
 // run relies on (a known subcommand, at least one file, settings that passed
 // the dialog's checks, the Free Type layout in range, for "rs" 1 to 9 damping
 // ratios strictly ascending above -1 and below 1 and a strictly ascending
-// period grid from 0 of at most 100001 periods). And the two spellings of an
-// option that takes a value, "--name=value" and "--name value", give the same
-// job or the same message.
+// period grid from 0 of at most 100001 periods: from Min. Period up to Max.
+// Period, from First Period up to Last Period, or period 0 and the list, as
+// the grid chosen). And the two spellings of an option that takes a value,
+// "--name=value" and "--name value", give the same job or the same message.
 #include "FuzzSupport.h"
 
 #include "cli/CommandLine.h"
@@ -103,11 +104,27 @@ void CheckJob(const CliJob& job, const std::vector<std::string>& args) {
         Expect(job.PostYieldRatio >= 0 && job.PostYieldRatio < 1,
                "the post-yield stiffness ratio lies in [0, 1)");
     }
-    Expect(job.Periods.size() >= 2 && job.Periods.size() <= 100001 && job.Periods[0] == 0 &&
-               SameBits(job.Periods[1], s.MinPeriod),
-           "the period grid starts at 0 and Min. Period");
-    Expect(StrictlyAscending(job.Periods) && job.Periods.back() <= s.MaxPeriod,
-           "the period grid is strictly ascending up to Max. Period");
+    Expect(job.Periods.size() >= 2 && job.Periods.size() <= 100001 && job.Periods[0] == 0,
+           "the period grid starts at 0 and holds at most 100001 periods");
+    Expect(StrictlyAscending(job.Periods), "the period grid is strictly ascending");
+    switch (s.GridKind) {
+    case PeriodGridKind::Linear:
+        Expect(SameBits(job.Periods[1], s.MinPeriod) && job.Periods.back() <= s.MaxPeriod,
+               "the linear grid goes from Min. Period up to Max. Period");
+        break;
+    case PeriodGridKind::Logarithmic:
+        Expect(s.PointsPerDecade >= 1 && s.PointsPerDecade <= 1000 &&
+                   SameBits(job.Periods[1], s.FirstPeriod) && job.Periods.back() <= s.LastPeriod,
+               "the logarithmic grid goes from First Period up to Last Period");
+        break;
+    case PeriodGridKind::List:
+        Expect(std::equal(job.Periods.begin() + 1, job.Periods.end(), s.PeriodList.begin(),
+                          s.PeriodList.end(), SameBits),
+               "the list grid is period 0 and the list");
+        break;
+    default:
+        Expect(false, "the period grid is one of the three kinds");
+    }
     Expect(s.Method == 0 || s.NewmarkBeta != 0, "Newmark's beta of a spectra job is not 0");
 }
 
@@ -121,11 +138,13 @@ bool SameJob(const CliJob& a, const CliJob& b) {
            a.Baseline == b.Baseline && a.Import.Format == b.Import.Format &&
            SameBits(s.Gravity, t.Gravity) && SameBits(s.MinPeriod, t.MinPeriod) &&
            SameBits(s.MaxPeriod, t.MaxPeriod) && SameBits(s.PeriodStep, t.PeriodStep) &&
-           s.Method == t.Method && SameBits(s.MaxDtOverT, t.MaxDtOverT) &&
-           SameBits(s.NewmarkBeta, t.NewmarkBeta) && SameBits(s.NewmarkGamma, t.NewmarkGamma) &&
-           SameBits(p.TimeStep, q.TimeStep) && SameBits(p.ScalingFactor, q.ScalingFactor) &&
-           p.LinesToSkip == q.LinesToSkip && p.Delimiter == q.Delimiter &&
-           p.AccelerationColumn == q.AccelerationColumn &&
+           s.GridKind == t.GridKind && SameBits(s.FirstPeriod, t.FirstPeriod) &&
+           SameBits(s.LastPeriod, t.LastPeriod) && s.PointsPerDecade == t.PointsPerDecade &&
+           SameValues(s.PeriodList, t.PeriodList) && s.Method == t.Method &&
+           SameBits(s.MaxDtOverT, t.MaxDtOverT) && SameBits(s.NewmarkBeta, t.NewmarkBeta) &&
+           SameBits(s.NewmarkGamma, t.NewmarkGamma) && SameBits(p.TimeStep, q.TimeStep) &&
+           SameBits(p.ScalingFactor, q.ScalingFactor) && p.LinesToSkip == q.LinesToSkip &&
+           p.Delimiter == q.Delimiter && p.AccelerationColumn == q.AccelerationColumn &&
            SameValues(a.DampingRatios, b.DampingRatios) && SameValues(a.Periods, b.Periods);
 }
 

@@ -29,8 +29,6 @@ namespace {
 using fuzz::Expect;
 using fuzz::SameBits;
 
-constexpr std::size_t MaxPeriodCount = 100000;
-
 void CheckGrid(const AnalysisSettings& s) {
     DOUBLEVECTOR periods;
     DOUBLEVECTOR frequencies;

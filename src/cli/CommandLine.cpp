@@ -2,6 +2,7 @@
 
 #include "import/FreeFormatReader.h"
 #include "import/FreeTypeTexts.h"
+#include "import/PeriodFile.h"
 #include "measures/SpectrumIntensity.h"
 #include "spectra/ConstantDuctility.h"
 #include "spectra/DampingAndPeriods.h"
@@ -383,6 +384,58 @@ std::optional<CliUsageError> ReadRunOptions(const OptionValues& values, CliJob& 
     return std::nullopt;
 }
 
+// The period grid: the linear one of --min-period, --max-period and
+// --period-step (the default), or one of --log-periods, --periods and
+// --period-file, into the texts the dialog's "Update" checks.
+std::optional<CliUsageError> ReadGridOptions(const OptionValues& values,
+                                             SettingsTexts& settingsTexts) {
+    // The options of each grid; two grids given are refused by the first
+    // option given of each, in the order of the table.
+    constexpr std::string_view grids[][3] = {{"--min-period", "--max-period", "--period-step"},
+                                             {"--log-periods", "", ""},
+                                             {"--periods", "", ""},
+                                             {"--period-file", "", ""}};
+    std::string_view chosen;
+    for (const auto& grid : grids) {
+        for (const std::string_view name : grid) {
+            if (name.empty() || Value(values, name) == nullptr) {
+                continue;
+            }
+            if (!chosen.empty()) {
+                return CliUsageError{std::string(chosen) + " and " + std::string(name) +
+                                     " are two period grids: give one or the other"};
+            }
+            chosen = name;
+            break;
+        }
+    }
+    if (const std::string* given = Value(values, "--log-periods")) {
+        const std::vector<std::string> parts = SplitAtCommas(*given);
+        if (parts.size() != 3) {
+            return CliUsageError{"--log-periods takes FIRST,LAST,N, not \"" + *given + "\""};
+        }
+        settingsTexts.GridKind = PeriodGridKind::Logarithmic;
+        settingsTexts.FirstPeriod = parts[0];
+        settingsTexts.LastPeriod = parts[1];
+        settingsTexts.PointsPerDecade = parts[2];
+    } else if (const std::string* list = Value(values, "--periods")) {
+        settingsTexts.GridKind = PeriodGridKind::List;
+        settingsTexts.PeriodList = *list;
+    } else if (const std::string* file = Value(values, "--period-file")) {
+        auto read = ReadPeriodFile(*file);
+        if (const std::string* message = std::get_if<std::string>(&read)) {
+            return CliUsageError{*message};
+        }
+        // Written back with every digit, so that "Update" reads the same bits.
+        settingsTexts.GridKind = PeriodGridKind::List;
+        settingsTexts.PeriodList.clear();
+        for (const double period : std::get<std::vector<double>>(read)) {
+            settingsTexts.PeriodList += FormatSignificant(period, 17, -5, 15) + "\n";
+        }
+    }
+    return std::nullopt;
+}
+
 std::optional<CliUsageError> ReadProcessingOptions(const OptionValues& values, CliJob& job) {
     if (const std::string* given = Value(values, "--baseline")) {
         if (*given == "none") {
@@ -410,6 +463,9 @@ std::optional<CliUsageError> ReadProcessingOptions(const OptionValues& values, C
         if (const std::string* given = Value(values, name)) {
             *field = *given;
         }
+    }
+    if (std::optional<CliUsageError> error = ReadGridOptions(values, settingsTexts)) {
+        return error;
     }
     if (const std::string* given = Value(values, "--method")) {
         if (*given == "exact") {
@@ -467,6 +523,10 @@ const std::vector<CliOption>& CliOptions() {
         {"--min-period", "S", "first period of the grid in seconds (0.02)"},
         {"--max-period", "S", "end of the period grid in seconds (6)"},
         {"--period-step", "S", "step of the period grid in seconds (0.02)"},
+        {"--log-periods", "FIRST,LAST,N",
+         "logarithmic grid: N (1 to 1000) a decade, FIRST to LAST s"},
+        {"--periods", "T[,T...]", "period grid of these periods in seconds"},
+        {"--period-file", "FILE", "period grid of the periods (s) in the text FILE"},
         {"--method", "exact|newmark", "piecewise exact or Newmark's method (exact)"},
         {"--max-dt-over-t", "R", "largest integration sub-step / period (0.02)"},
         {"--beta", "B", "Newmark's beta, with --method newmark (0.25)"},
@@ -493,12 +553,13 @@ const std::vector<CliSubcommand>& CliSubcommands() {
         {"rs",
          "write <base>_RS.csv for each record",
          CliReport::Spectra,
-         {"--format",        "--dt",         "--scale",      "--skip",           "--delimiter",
-          "--column",        "--baseline",   "--demean",     "--pre-event-mean", "--detrend",
-          "--taper",         "--highpass",   "--lowpass",    "--filter-order",   "--causal",
-          "--damping",       "--min-period", "--max-period", "--period-step",    "--method",
-          "--max-dt-over-t", "--beta",       "--gamma",      "--gravity",        "--threads",
-          "--max-work",      "--jobs",       "--out"}},
+         {"--format",  "--dt",          "--scale",      "--skip",           "--delimiter",
+          "--column",  "--baseline",    "--demean",     "--pre-event-mean", "--detrend",
+          "--taper",   "--highpass",    "--lowpass",    "--filter-order",   "--causal",
+          "--damping", "--min-period",  "--max-period", "--period-step",    "--log-periods",
+          "--periods", "--period-file", "--method",     "--max-dt-over-t",  "--beta",
+          "--gamma",   "--gravity",     "--threads",    "--max-work",       "--jobs",
+          "--out"}},
         {"cd",
          "write <base>_CD.csv (constant-ductility spectra) for each record",
          CliReport::Ductility,
@@ -509,18 +570,42 @@ const std::vector<CliSubcommand>& CliSubcommands() {
           "--lowpass",       "--filter-order", "--causal",
           "--damping",       "--ductility",    "--post-yield-ratio",
           "--min-period",    "--max-period",   "--period-step",
+          "--log-periods",   "--periods",      "--period-file",
           "--max-dt-over-t", "--gravity",      "--threads",
           "--jobs",          "--out"}},
         {"gm",
          "write <base>_GM.csv (ground-motion parameters)",
          CliReport::GroundMotion,
-         {"--format",         "--dt",           "--scale",    "--skip",
-          "--delimiter",      "--column",       "--baseline", "--demean",
-          "--pre-event-mean", "--detrend",      "--taper",    "--highpass",
-          "--lowpass",        "--filter-order", "--causal",   "--min-period",
-          "--max-period",     "--period-step",  "--method",   "--max-dt-over-t",
-          "--beta",           "--gamma",        "--gravity",  "--bracket-threshold",
-          "--threads",        "--jobs",         "--out"}},
+         {"--format",
+          "--dt",
+          "--scale",
+          "--skip",
+          "--delimiter",
+          "--column",
+          "--baseline",
+          "--demean",
+          "--pre-event-mean",
+          "--detrend",
+          "--taper",
+          "--highpass",
+          "--lowpass",
+          "--filter-order",
+          "--causal",
+          "--min-period",
+          "--max-period",
+          "--period-step",
+          "--log-periods",
+          "--periods",
+          "--period-file",
+          "--method",
+          "--max-dt-over-t",
+          "--beta",
+          "--gamma",
+          "--gravity",
+          "--bracket-threshold",
+          "--threads",
+          "--jobs",
+          "--out"}},
         {"fas",
          "write <base>_FAS.csv (Fourier spectrum)",
          CliReport::FourierSpectrum,
@@ -530,13 +615,16 @@ const std::vector<CliSubcommand>& CliSubcommands() {
         {"rotd",
          "write <base of H1>_RotD.csv for each pair H1 H2",
          CliReport::RotD,
-         {"--format",         "--dt",           "--scale",       "--skip",
-          "--delimiter",      "--column",       "--baseline",    "--demean",
-          "--pre-event-mean", "--detrend",      "--taper",       "--highpass",
-          "--lowpass",        "--filter-order", "--causal",      "--damping",
-          "--min-period",     "--max-period",   "--period-step", "--method",
-          "--max-dt-over-t",  "--beta",         "--gamma",       "--gravity",
-          "--threads",        "--out"}},
+         {"--format",      "--dt",           "--scale",
+          "--skip",        "--delimiter",    "--column",
+          "--baseline",    "--demean",       "--pre-event-mean",
+          "--detrend",     "--taper",        "--highpass",
+          "--lowpass",     "--filter-order", "--causal",
+          "--damping",     "--min-period",   "--max-period",
+          "--period-step", "--log-periods",  "--periods",
+          "--period-file", "--method",       "--max-dt-over-t",
+          "--beta",        "--gamma",        "--gravity",
+          "--threads",     "--out"}},
         {"summary",
          "write one CSV row per record (a flatfile) to standard output or --out",
          CliReport::Summary,

@@ -44,13 +44,14 @@ SpectralMeasuresResult ComputeSpectralMeasures(SpectraEngine& engine, const DOUB
     SpectralMeasuresResult result;
     DOUBLEVECTOR grid;
     DOUBLEVECTOR frequencies;
-    BuildPeriodGrid(grid, frequencies, settings.MinPeriod, settings.MaxPeriod, settings.PeriodStep);
+    BuildPeriodGrid(grid, frequencies, settings);
     const DOUBLEVECTOR intensityPeriods = SpectrumIntensityPeriods();
 
     // One call: period 0, the grid's periods, then the Housner periods the grid
-    // does not hold already (the grid is built by repeated addition, so only
-    // some of its periods equal a Housner one to the bit; a near miss is a
-    // different oscillator, possibly with a different sub-step count).
+    // does not hold already (the linear grid is built by repeated addition, the
+    // logarithmic one by powers, so only some of their periods equal a Housner
+    // one to the bit; a near miss is a different oscillator, possibly with a
+    // different sub-step count).
     DOUBLEVECTOR periods = grid;
     std::vector<std::size_t> intensityIndex(intensityPeriods.size());
     std::size_t g = 1;

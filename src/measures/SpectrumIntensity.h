@@ -28,7 +28,7 @@ struct SpectralMeasures {
 };
 
 // Both measures of `series` (g, time step dt) with one engine call: the 5 %
-// oscillators of the Housner periods and of the period grid of `settings`
+// oscillators of the Housner periods and of the period grid in force in `settings`
 // (solver, sub-steps and gravity of `settings` too). A message when the
 // engine cannot compute them: an empty series, a period too short for the time
 // step, a result that is not a finite number (a lower-case reason, without

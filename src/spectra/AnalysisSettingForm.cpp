@@ -1,15 +1,20 @@
 #include "spectra/AnalysisSettingForm.h"
 
 #include "app/Platform.h"
+#include "import/PeriodFile.h"
 
 #include <QButtonGroup>
+#include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStackedWidget>
+#include <QStringList>
 #include <QVBoxLayout>
 
 #include <variant>
@@ -52,16 +57,54 @@ TForm3::TForm3(AnalysisSettings& settings, Platform& platform, char decimalSepar
       settings(settings), platform(platform), decimalSeparator(decimalSeparator) {
     setWindowTitle("Analysis Settings");
     setModal(true);
-    setFixedSize(340, 440);
+    setFixedSize(340, 490);
 
     auto* periodGroup = new QGroupBox("Period Range and Step (for Response Spectra)", this);
-    edt1 = Edit("edt1", periodGroup);
-    edt2 = Edit("edt2", periodGroup);
-    edt3 = Edit("edt3", periodGroup);
+    cbbGrid = new QComboBox(periodGroup);
+    cbbGrid->setObjectName("cbbGrid");
+    // In the order of PeriodGridKind.
+    cbbGrid->addItems({"Linear", "Logarithmic", "List"});
+    stkGrid = new QStackedWidget(periodGroup);
+    stkGrid->setObjectName("stkGrid");
+
+    auto* linearPage = new QWidget(stkGrid);
+    edt1 = Edit("edt1", linearPage);
+    edt2 = Edit("edt2", linearPage);
+    edt3 = Edit("edt3", linearPage);
+    auto* linearLayout = new QFormLayout(linearPage);
+    linearLayout->setContentsMargins(0, 0, 0, 0);
+    linearLayout->addRow(Caption("Min. Period (s)", linearPage), edt1);
+    linearLayout->addRow(Caption("Max. Period (s)", linearPage), edt2);
+    linearLayout->addRow(Caption("Period Step  (s)", linearPage), edt3);
+
+    auto* logPage = new QWidget(stkGrid);
+    edtFirstPeriod = Edit("edtFirstPeriod", logPage);
+    edtLastPeriod = Edit("edtLastPeriod", logPage);
+    edtPointsPerDecade = Edit("edtPointsPerDecade", logPage);
+    auto* logLayout = new QFormLayout(logPage);
+    logLayout->setContentsMargins(0, 0, 0, 0);
+    logLayout->addRow(Caption("First Period (s)", logPage), edtFirstPeriod);
+    logLayout->addRow(Caption("Last Period (s)", logPage), edtLastPeriod);
+    logLayout->addRow(Caption("Points per Decade", logPage), edtPointsPerDecade);
+
+    auto* listPage = new QWidget(stkGrid);
+    memPeriods = new QPlainTextEdit(listPage);
+    memPeriods->setObjectName("memPeriods");
+    memPeriods->setTabChangesFocus(true);
+    btnReadPeriods = PlainButton("Read from file...", "btnReadPeriods", listPage);
+    auto* listLayout = new QFormLayout(listPage);
+    listLayout->setContentsMargins(0, 0, 0, 0);
+    listLayout->addRow(Caption("Periods (s)", listPage), memPeriods);
+    listLayout->addRow(QString(), btnReadPeriods);
+
+    stkGrid->addWidget(linearPage);
+    stkGrid->addWidget(logPage);
+    stkGrid->addWidget(listPage);
+    // Every page as high as the list's, so that the dialog keeps its size.
+    stkGrid->setFixedHeight(104);
     auto* periodLayout = new QFormLayout(periodGroup);
-    periodLayout->addRow(Caption("Min. Period (s)", periodGroup), edt1);
-    periodLayout->addRow(Caption("Max. Period (s)", periodGroup), edt2);
-    periodLayout->addRow(Caption("Period Step  (s)", periodGroup), edt3);
+    periodLayout->addRow(Caption("Period Grid", periodGroup), cbbGrid);
+    periodLayout->addRow(stkGrid);
 
     auto* methodGroup = new QGroupBox("Numerical Method Parameters", this);
     rb1 = new QRadioButton("Piecewise Exact Method", methodGroup);
@@ -127,12 +170,12 @@ TForm3::TForm3(AnalysisSettings& settings, Platform& platform, char decimalSepar
     connect(btn1, &QPushButton::clicked, this, &TForm3::btn1Click);
     connect(btn2, &QPushButton::clicked, this, &TForm3::btn2Click);
     connect(btn3, &QPushButton::clicked, this, &TForm3::btn3Click);
+    connect(btnReadPeriods, &QPushButton::clicked, this, &TForm3::btnReadPeriodsClick);
+    connect(cbbGrid, &QComboBox::currentIndexChanged, stkGrid, &QStackedWidget::setCurrentIndex);
 
     // Fill from the current settings.
     const SettingsTexts current = SettingsToTexts(settings, decimalSeparator);
-    edt1->setText(Text(current.MinPeriod));
-    edt2->setText(Text(current.MaxPeriod));
-    edt3->setText(Text(current.PeriodStep));
+    ShowGridTexts(current);
     if (current.Method == SolverMethod::Newmark) {
         rb2->setChecked(true);
     }
@@ -142,7 +185,18 @@ TForm3::TForm3(AnalysisSettings& settings, Platform& platform, char decimalSepar
     edt7->setText(Text(current.Gravity));
 }
 
-QLineEdit* TForm3::FieldEdit(SettingsField field) const {
+void TForm3::ShowGridTexts(const SettingsTexts& texts) {
+    cbbGrid->setCurrentIndex(static_cast<int>(texts.GridKind));
+    edt1->setText(Text(texts.MinPeriod));
+    edt2->setText(Text(texts.MaxPeriod));
+    edt3->setText(Text(texts.PeriodStep));
+    edtFirstPeriod->setText(Text(texts.FirstPeriod));
+    edtLastPeriod->setText(Text(texts.LastPeriod));
+    edtPointsPerDecade->setText(Text(texts.PointsPerDecade));
+    memPeriods->setPlainText(Text(texts.PeriodList));
+}
+
+QWidget* TForm3::FieldEdit(SettingsField field) const {
     switch (field) {
     case SettingsField::MinPeriod:
         return edt1;
@@ -150,6 +204,14 @@ QLineEdit* TForm3::FieldEdit(SettingsField field) const {
         return edt2;
     case SettingsField::PeriodStep:
         return edt3;
+    case SettingsField::FirstPeriod:
+        return edtFirstPeriod;
+    case SettingsField::LastPeriod:
+        return edtLastPeriod;
+    case SettingsField::PointsPerDecade:
+        return edtPointsPerDecade;
+    case SettingsField::PeriodList:
+        return memPeriods;
     case SettingsField::MaxDtOverT:
         return edt4;
     case SettingsField::Beta:
@@ -164,9 +226,7 @@ QLineEdit* TForm3::FieldEdit(SettingsField field) const {
 
 void TForm3::btn1Click() {
     const SettingsTexts defaults = DefaultSettingsTexts();
-    edt1->setText(Text(defaults.MinPeriod));
-    edt2->setText(Text(defaults.MaxPeriod));
-    edt3->setText(Text(defaults.PeriodStep));
+    ShowGridTexts(defaults);
     rb1->setChecked(true);
     edt6->setEnabled(false);
     edt5->setEnabled(false);
@@ -178,9 +238,14 @@ void TForm3::btn1Click() {
 
 void TForm3::btn2Click() {
     SettingsTexts texts;
+    texts.GridKind = static_cast<PeriodGridKind>(cbbGrid->currentIndex());
     texts.MinPeriod = edt1->text().toStdString();
     texts.MaxPeriod = edt2->text().toStdString();
     texts.PeriodStep = edt3->text().toStdString();
+    texts.FirstPeriod = edtFirstPeriod->text().toStdString();
+    texts.LastPeriod = edtLastPeriod->text().toStdString();
+    texts.PointsPerDecade = edtPointsPerDecade->text().toStdString();
+    texts.PeriodList = memPeriods->toPlainText().toStdString();
     texts.Method = rb1->isChecked() ? SolverMethod::PiecewiseExact : SolverMethod::Newmark;
     texts.MaxDtOverT = edt4->text().toStdString();
     texts.Beta = edt6->text().toStdString();
@@ -211,4 +276,25 @@ void TForm3::rb1Click() {
 void TForm3::rb2Click() {
     edt6->setEnabled(true);
     edt5->setEnabled(true);
+}
+
+void TForm3::btnReadPeriodsClick() {
+    const QStringList files = platform.ChooseFiles(QString());
+    if (files.isEmpty()) {
+        return;
+    }
+    if (files.size() > 1) {
+        platform.Warning("Choose one file of periods! ");
+        return;
+    }
+    const auto read = ReadPeriodFile(files.front().toLocal8Bit().toStdString());
+    if (const auto* message = std::get_if<std::string>(&read)) {
+        platform.Warning(QString::fromLocal8Bit(*message));
+        memPeriods->setFocus();
+        return;
+    }
+    // Shown as the dialog shows numbers; "Update" makes them the grid.
+    memPeriods->setPlainText(
+        Text(PeriodListText(std::get<std::vector<double>>(read), decimalSeparator)));
+    memPeriods->setFocus();
 }

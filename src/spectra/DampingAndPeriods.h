@@ -4,6 +4,7 @@
 #include "spectra/AnalysisSettings.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,8 +40,18 @@ void SortAndDeduplicate(DOUBLEVECTOR& dampingRatios);
 void BuildPeriodGrid(DOUBLEVECTOR& periods, DOUBLEVECTOR& frequencies, double minPeriod,
                      double maxPeriod, double periodStep);
 
+// The period grid in force in `settings` (s) and its frequencies (Hz): the
+// linear grid above for PeriodGridKind::Linear; for Logarithmic period 0, then
+// FirstPeriod * 10^(k / PointsPerDecade) for k = 0, 1, ... up to LastPeriod
+// (LogPeriodGridSize), each point computed from k, the first FirstPeriod and
+// the last LastPeriod exactly when LastPeriod lies on the grid; for List
+// period 0, then PeriodList. Frequencies as above. Needs settings that passed
+// the analysis settings update.
+void BuildPeriodGrid(DOUBLEVECTOR& periods, DOUBLEVECTOR& frequencies,
+                     const AnalysisSettings& settings);
+
 // What every analysis does with the damping ratios read from the fields: builds
-// the period grid of `settings` into `periods` and `frequencies`
+// the period grid in force in `settings` into `periods` and `frequencies`
 // (BuildPeriodGrid) and sorts and deduplicates `dampingRatios` in place
 // (SortAndDeduplicate). Needs settings that passed the analysis settings update.
 void PrepareSpectraGrid(const AnalysisSettings& settings, DOUBLEVECTOR& dampingRatios,
@@ -53,3 +64,12 @@ void PrepareSpectraGrid(const AnalysisSettings& settings, DOUBLEVECTOR& dampingR
 // sum at all.
 std::size_t PeriodGridSize(double minPeriod, double maxPeriod, double periodStep,
                            std::size_t limit);
+
+// The number of periods (entry 0 included) of the logarithmic grid from
+// firstPeriod to lastPeriod at pointsPerDecade (> 0): 2 + the largest k with
+// firstPeriod * 10^(k / pointsPerDecade) <= lastPeriod, where a k within 1e-9
+// of a point of the grid counts as on it (lastPeriod = 10 from 0.01 at 10 a
+// decade is point 30, whatever the rounding of log10). Returns limit + 1 for
+// any count above `limit`, however large.
+std::size_t LogPeriodGridSize(double firstPeriod, double lastPeriod, std::int32_t pointsPerDecade,
+                              std::size_t limit);

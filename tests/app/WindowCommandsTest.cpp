@@ -780,6 +780,47 @@ TEST_F(Commands, SettingsDialogUpdatesTheWorkspaceSettings) {
     EXPECT_EQ(platform.modalTitles, (std::vector<QString>{"Analysis Settings"}));
 }
 
+// The logarithmic grid chosen in the dialog is the grid of the analysis, its
+// chart and its tables (the zero-period row first), and of the ductility tab.
+TEST_F(Commands, TheGridChosenInTheSettingsIsTheGridOfTablesAndChart) {
+    platform.modalScript = [](QDialog& dialog) {
+        auto* grid = dialog.findChild<QComboBox*>("cbbGrid");
+        grid->setCurrentIndex(grid->findText("Logarithmic"));
+        dialog.findChild<QLineEdit*>("edtFirstPeriod")->setText("0.01");
+        dialog.findChild<QLineEdit*>("edtLastPeriod")->setText("10");
+        dialog.findChild<QLineEdit*>("edtPointsPerDecade")->setText("10");
+        dialog.findChild<QPushButton*>("btn2")->click();
+        return QDialog::Rejected;
+    };
+    window.Setting1Click();
+    const AnalysisSettings& settings = window.workspace().AnalysisSettings;
+    ASSERT_EQ(settings.GridKind, PeriodGridKind::Logarithmic);
+    EXPECT_TRUE(platform.Boxes().empty());
+
+    Import({"A.txt"}, 300);
+    Button("btn11")->click();
+    EXPECT_TRUE(platform.Boxes().empty());
+    DOUBLEVECTOR expected, frequencies;
+    BuildPeriodGrid(expected, frequencies, settings);
+    ASSERT_EQ(expected.size(), 32u);
+    EXPECT_EQ(store.Periods, expected);
+    EXPECT_EQ(store.DisplacementCurves[0].size(), 32u);
+    QLineSeries* displacement = window.Chart()->Series(0);
+    ASSERT_EQ(displacement->count(), 32);
+    EXPECT_EQ(displacement->at(1).x(), 0.01);
+    EXPECT_EQ(displacement->at(31).x(), 10.0);
+    const StringGrid& table = *window.Grids()[0];
+    ASSERT_EQ(table.RowCount(), 33);
+    EXPECT_EQ(table.Cell(0, 1), "0.000000");
+    EXPECT_EQ(table.Cell(0, 2), "0.010000");
+    EXPECT_EQ(table.Cell(0, 3), "0.012589");
+    EXPECT_EQ(table.Cell(0, 32), "10.000000");
+
+    DuctilityPanel* tab = window.Ductility();
+    tab->ComputeButton()->click();
+    EXPECT_EQ(tab->Spectra().Periods, expected);
+}
+
 TEST_F(Commands, AnUnhandledErrorInACommandIsReportedAndTheProgramGoesOn) {
     window.RunCommand([] { throw std::runtime_error("disk on fire"); });
     EXPECT_EQ(platform.Texts("ErrorReport"), (std::vector<QString>{"disk on fire"}));

@@ -410,6 +410,22 @@ AnalysisSettings Newmark() {
     return settings;
 }
 
+AnalysisSettings LogGrid() {
+    AnalysisSettings settings;
+    settings.GridKind = PeriodGridKind::Logarithmic;
+    settings.FirstPeriod = 0.05;
+    settings.LastPeriod = 3;
+    settings.PointsPerDecade = 7;
+    return settings;
+}
+
+AnalysisSettings ListGrid() {
+    AnalysisSettings settings;
+    settings.GridKind = PeriodGridKind::List;
+    settings.PeriodList = {0.07, 0.2, 1.5};
+    return settings;
+}
+
 AnalysisSettings Gravity981() {
     AnalysisSettings settings;
     settings.Gravity = 981;
@@ -453,8 +469,7 @@ TEST_P(CliSameReport, AsTheProgramWritesIt) {
     if (c.spectra) {
         DOUBLEVECTOR ratios, periods, frequencies;
         ASSERT_FALSE(ReadDampingRatios(ratios, c.damping, static_cast<int>(c.damping.size())));
-        BuildPeriodGrid(periods, frequencies, c.settings.MinPeriod, c.settings.MaxPeriod,
-                        c.settings.PeriodStep);
+        BuildPeriodGrid(periods, frequencies, c.settings);
         SortAndDeduplicate(ratios);
         SpectraEngine engine(1);
         const SpectraReportResult report = BuildSpectraReport(engine, record, c.settings, ratios,
@@ -511,8 +526,47 @@ INSTANTIATE_TEST_SUITE_P(
                        BaselineCorrection::None,
                        Newmark(),
                        {"0", "20"},
+                       false},
+        SameReportCase{"spectraLogGrid",
+                       {"--log-periods", "0.05,3,7", "--damping", "2,5"},
+                       true,
+                       {},
+                       BaselineCorrection::None,
+                       LogGrid(),
+                       {"2", "5"},
+                       false},
+        SameReportCase{"spectraListGrid",
+                       {"--periods=1.5,0.07,0.2"},
+                       true,
+                       {},
+                       BaselineCorrection::None,
+                       ListGrid(),
+                       {"5"},
                        false}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// 0.01 ... 10 s at 10 a decade: the zero-period row, then 31 periods, the
+// last 10 s itself.
+TEST_F(CliTest, LogarithmicGridGivesTheZeroRowAndThirtyOnePeriods) {
+    WriteMotion("EQ1.txt", 300);
+    const RunResult run = Run({"rs", "EQ1.txt", "--log-periods", "0.01,10,10"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::string report = ReadFile(Path("EQ1_RS.csv"));
+    const std::size_t header = report.find("Period[sec],");
+    ASSERT_NE(header, std::string::npos);
+    std::vector<std::string> periods;
+    for (std::size_t at = report.find('\n', header) + 1; at < report.size();
+         at = report.find('\n', at) + 1) {
+        periods.push_back(report.substr(at, report.find(',', at) - at));
+    }
+    ASSERT_EQ(periods.size(), 32u);
+    EXPECT_EQ(periods[0], "0.000000");
+    EXPECT_EQ(periods[1], "0.010000");
+    EXPECT_EQ(periods[11], "0.100000");
+    EXPECT_EQ(periods[21], "1.000000");
+    EXPECT_EQ(periods[31], "10.000000");
+    EXPECT_EQ(periods[2], "0.012589"); // 0.01 x 10^0.1
+}
 
 // ---- constant-ductility spectra ----
 

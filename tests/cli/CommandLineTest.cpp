@@ -1,11 +1,19 @@
 // The command table and its parse, without starting vorsen-cli.
 #include "cli/CommandLine.h"
 
+#include "spectra/DampingAndPeriods.h"
+
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -114,6 +122,111 @@ TEST(CommandLine, EveryOptionOfTheTableIsListedAndTaken) {
             << option.Name;
     }
     EXPECT_NE(usage.find("auto|free|peer|knet|cosmos|esm|smc|geonet"), std::string::npos);
+}
+
+// A text file in the temporary folder, removed with the object.
+class TemporaryFile {
+public:
+    TemporaryFile(const std::string& name, const std::string& text)
+        : path_((std::filesystem::temp_directory_path() /
+                 ("vorsen-grid-" + std::to_string(::getpid()) + "-" + name))
+                    .string()) {
+        std::ofstream(path_, std::ios::binary) << text;
+    }
+    ~TemporaryFile() { std::remove(path_.c_str()); }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// The grid options: one grid at a time, each refused with the dialog's words.
+TEST(CommandLine, RefusesABadOrASecondPeriodGrid) {
+    const TemporaryFile bad("bad.txt", "0.1\n0.2\n0.2O\n");
+    const RefusedCase cases[] = {
+        {{"rs", "--log-periods", "0.01,10", "a.txt"},
+         "--log-periods takes FIRST,LAST,N, not \"0.01,10\""},
+        {{"rs", "--log-periods", "0,10,10", "a.txt"}, "First Period must be greater than zero! "},
+        {{"rs", "--log-periods", "1,0.5,10", "a.txt"},
+         "Last Period must be greater than First Period! "},
+        {{"cd", "--log-periods", "0.1,1,1001", "a.txt"},
+         "Points per Decade must be a whole number from 1 to 1000! "},
+        {{"gm", "--log-periods", "1E-100,1,1000", "a.txt"},
+         "Points per Decade is too large: the period grid would hold more than 100000 periods! "},
+        {{"rs", "--periods=", "a.txt"}, "List of Periods must hold at least one period! "},
+        {{"rs", "--periods", "0.1,0.2s", "a.txt"}, "\"0.2s\" is not a valid floating number!"},
+        {{"rotd", "--periods", "1,-1", "a.txt", "b.txt"},
+         "Period \"-1\" of the list must be greater than zero! "},
+        {{"rs", "--periods", "1,0.5,1.0", "a.txt"}, "Period \"1.0\" is listed more than once! "},
+        {{"rs", "--period-file", bad.Path(), "a.txt"},
+         "vorsen-grid-" + std::to_string(::getpid()) +
+             "-bad.txt: \"0.2O\" is not a valid floating number!"},
+        {{"rs", "--period-file", "/nonexistent/periods.txt", "a.txt"},
+         "Cannot open file \"/nonexistent/periods.txt\". No such file or directory"},
+        {{"rs", "--max-period", "3", "--log-periods", "0.1,1,10", "a.txt"},
+         "--max-period and --log-periods are two period grids: give one or the other"},
+        {{"rs", "--periods", "1", "--period-step=0.1", "a.txt"},
+         "--period-step and --periods are two period grids: give one or the other"},
+        {{"rs", "--period-file", bad.Path(), "--log-periods", "0.1,1,10", "a.txt"},
+         "--log-periods and --period-file are two period grids: give one or the other"},
+        {{"summary", "--periods", "1", "a.txt"}, "option --periods does not apply to summary"},
+        {{"th", "--log-periods", "0.1,1,10", "a.txt"}, "option --log-periods does not apply to th"},
+    };
+    for (const RefusedCase& c : cases) {
+        const auto parsed = ParseCommandLine(c.args);
+        const CliUsageError* error = std::get_if<CliUsageError>(&parsed);
+        ASSERT_NE(error, nullptr) << c.message;
+        EXPECT_EQ(error->Message, c.message);
+    }
+}
+
+// The job's periods are the grid of its settings, period 0 first, for each
+// kind of grid and each subcommand that takes one.
+TEST(CommandLine, EachGridOptionGivesItsGrid) {
+    const TemporaryFile file("periods.txt", "2, 0.1\r\n0.30000000000000004 1\n\n");
+    struct Case {
+        Args args;
+        PeriodGridKind kind;
+        DOUBLEVECTOR periods; // empty: only the size and the ends are checked
+        std::size_t size;
+    };
+    const Case cases[] = {
+        {{"rs", "a.txt"}, PeriodGridKind::Linear, {}, 301},
+        {{"rs", "--log-periods", "0.01,10,10", "a.txt"}, PeriodGridKind::Logarithmic, {}, 32},
+        {{"cd", "--log-periods=0.1,1,2", "a.txt"},
+         PeriodGridKind::Logarithmic,
+         {0, 0.1, 0.1 * std::pow(10.0, 0.5), 1},
+         4},
+        {{"rotd", "--periods", "1,0.05,0.5", "a.txt", "b.txt"},
+         PeriodGridKind::List,
+         {0, 0.05, 0.5, 1},
+         4},
+        // Every digit of the file is kept: 0.30000000000000004 is not 0.3.
+        {{"rs", "--period-file", file.Path(), "a.txt"},
+         PeriodGridKind::List,
+         {0, 0.1, 0.30000000000000004, 1, 2},
+         5},
+    };
+    for (const Case& c : cases) {
+        const auto parsed = ParseCommandLine(c.args);
+        ASSERT_TRUE(std::holds_alternative<CliJob>(parsed))
+            << std::get<CliUsageError>(parsed).Message;
+        const CliJob& job = std::get<CliJob>(parsed);
+        EXPECT_EQ(job.Settings.GridKind, c.kind) << c.args[1];
+        DOUBLEVECTOR expected, frequencies;
+        BuildPeriodGrid(expected, frequencies, job.Settings);
+        EXPECT_EQ(job.Periods, expected) << c.args[1];
+        ASSERT_EQ(job.Periods.size(), c.size) << c.args[1];
+        if (!c.periods.empty()) {
+            EXPECT_EQ(job.Periods, c.periods) << c.args[1];
+        }
+    }
+    // gm takes the grid for its predominant period; its job has no periods.
+    const auto gm = ParseCommandLine({"gm", "--periods", "0.2,0.4", "a.txt"});
+    ASSERT_TRUE(std::holds_alternative<CliJob>(gm));
+    EXPECT_EQ(std::get<CliJob>(gm).Settings.PeriodList, (std::vector<double>{0.2, 0.4}));
 }
 
 } // namespace

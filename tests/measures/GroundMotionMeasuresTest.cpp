@@ -14,10 +14,12 @@
 #include "record/BaselineCorrection.h"
 #include "record/Integration.h"
 #include "spectra/CircularFrequency.h"
+#include "spectra/DampingAndPeriods.h"
 #include "spectra/SdofSolver.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdint>
@@ -299,6 +301,37 @@ TEST(GroundMotionAnalysisTest, MeasuresScaleWithTheRecordAsTheirPhysicsSays) {
     // The burst's carrier is 2.5 Hz: the 5 % spectrum peaks near 0.4 s.
     ASSERT_TRUE(p.PredominantPeriod);
     EXPECT_NEAR(*p.PredominantPeriod, 0.4, 0.06);
+}
+
+// The predominant period is a period of the grid in force; the spectrum
+// intensity has its own periods and does not depend on the grid at all.
+TEST(GroundMotionAnalysisTest, PredominantPeriodIsOnTheGridInForce) {
+    const double dt = 0.01;
+    const auto record = MakeRecord(Burst(1500, dt), dt);
+    const GroundMotionAnalysis linear = Analyze(*record);
+    ASSERT_FALSE(linear.Refusal);
+
+    AnalysisSettings list;
+    list.GridKind = PeriodGridKind::List;
+    list.PeriodList = {0.1, 0.37, 0.9};
+    const GroundMotionAnalysis listed = Analyze(*record, list);
+    ASSERT_FALSE(listed.Refusal);
+    EXPECT_EQ(listed.Parameters.PredominantPeriod, 0.37); // the burst peaks near 0.4 s
+    EXPECT_EQ(listed.Parameters.SpectrumIntensity, linear.Parameters.SpectrumIntensity);
+
+    AnalysisSettings logarithmic;
+    logarithmic.GridKind = PeriodGridKind::Logarithmic;
+    logarithmic.FirstPeriod = 0.1;
+    logarithmic.LastPeriod = 1;
+    logarithmic.PointsPerDecade = 10;
+    const GroundMotionAnalysis log = Analyze(*record, logarithmic);
+    ASSERT_FALSE(log.Refusal);
+    DOUBLEVECTOR grid, frequencies;
+    BuildPeriodGrid(grid, frequencies, logarithmic);
+    ASSERT_TRUE(log.Parameters.PredominantPeriod);
+    EXPECT_NE(std::find(grid.begin(), grid.end(), *log.Parameters.PredominantPeriod), grid.end());
+    EXPECT_NEAR(*log.Parameters.PredominantPeriod, 0.4, 0.06);
+    EXPECT_EQ(log.Parameters.SpectrumIntensity, linear.Parameters.SpectrumIntensity);
 }
 
 TEST(GroundMotionAnalysisTest, SpectrumIntensityIntegratesTheFivePercentPseudoVelocity) {

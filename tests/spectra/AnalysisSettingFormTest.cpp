@@ -2,21 +2,32 @@
 
 #include "support/FakePlatform.h"
 
+#include <QComboBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStackedWidget>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
 bool SameSettings(const AnalysisSettings& a, const AnalysisSettings& b) {
     return a.Gravity == b.Gravity && a.MinPeriod == b.MinPeriod && a.MaxPeriod == b.MaxPeriod &&
            a.PeriodStep == b.PeriodStep && a.Method == b.Method && a.MaxDtOverT == b.MaxDtOverT &&
-           a.NewmarkBeta == b.NewmarkBeta && a.NewmarkGamma == b.NewmarkGamma;
+           a.NewmarkBeta == b.NewmarkBeta && a.NewmarkGamma == b.NewmarkGamma &&
+           a.GridKind == b.GridKind && a.FirstPeriod == b.FirstPeriod &&
+           a.LastPeriod == b.LastPeriod && a.PointsPerDecade == b.PointsPerDecade &&
+           a.PeriodList == b.PeriodList;
 }
 
 // Settings that differ from the defaults in every field.
@@ -241,6 +252,184 @@ TEST_F(AnalysisSettingFormTest, WithThePiecewiseExactMethodBetaAndGammaAreNotRea
     EXPECT_TRUE(platform.calls.empty());
     AnalysisSettings expected = Custom(0);
     EXPECT_TRUE(SameSettings(settings, expected));
+}
+
+// ---- the period grid ----
+
+class PeriodGridFormTest : public AnalysisSettingFormTest {
+protected:
+    QComboBox* Grid() { return dialog->findChild<QComboBox*>("cbbGrid"); }
+    QPlainTextEdit* List() { return dialog->findChild<QPlainTextEdit*>("memPeriods"); }
+    int Page() { return dialog->findChild<QStackedWidget*>("stkGrid")->currentIndex(); }
+    void Choose(const char* kind) {
+        Grid()->setCurrentIndex(Grid()->findText(kind));
+        ASSERT_EQ(Grid()->currentText(), kind);
+    }
+    // A file in a folder of this test's own, removed afterwards.
+    QString File(const std::string& name, const std::string& text) {
+        if (folder.empty()) {
+            folder = std::filesystem::temp_directory_path() /
+                     ("vorsen-settings-" + std::to_string(::getpid()));
+            std::filesystem::create_directories(folder);
+        }
+        const std::filesystem::path path = folder / name;
+        std::ofstream(path, std::ios::binary) << text;
+        return QString::fromStdString(path.string());
+    }
+    void TearDown() override {
+        if (!folder.empty()) {
+            std::filesystem::remove_all(folder);
+        }
+    }
+    std::filesystem::path folder;
+};
+
+TEST_F(PeriodGridFormTest, LinearIsTheDefaultAndEachGridShowsItsOwnFields) {
+    Open(AnalysisSettings{});
+    ASSERT_NE(Grid(), nullptr);
+    EXPECT_EQ(Grid()->count(), 3);
+    EXPECT_EQ(Grid()->itemText(0), "Linear");
+    EXPECT_EQ(Grid()->itemText(1), "Logarithmic");
+    EXPECT_EQ(Grid()->itemText(2), "List");
+    EXPECT_EQ(Grid()->currentText(), "Linear");
+    EXPECT_EQ(Page(), 0);
+    EXPECT_TRUE(Edit("edt1")->isVisible());
+    EXPECT_FALSE(Edit("edtFirstPeriod")->isVisible());
+    EXPECT_EQ(Edit("edtFirstPeriod")->text(), "0.01");
+    EXPECT_EQ(Edit("edtLastPeriod")->text(), "10");
+    EXPECT_EQ(Edit("edtPointsPerDecade")->text(), "10");
+    EXPECT_EQ(List()->toPlainText(), "");
+
+    Choose("Logarithmic");
+    EXPECT_EQ(Page(), 1);
+    EXPECT_TRUE(Edit("edtFirstPeriod")->isVisible());
+    EXPECT_FALSE(Edit("edt1")->isVisible());
+    Choose("List");
+    EXPECT_EQ(Page(), 2);
+    EXPECT_TRUE(List()->isVisible());
+    EXPECT_TRUE(dialog->findChild<QPushButton*>("btnReadPeriods")->isVisible());
+    // Choosing is not updating.
+    EXPECT_TRUE(SameSettings(settings, AnalysisSettings{}));
+}
+
+TEST_F(PeriodGridFormTest, UpdateStoresTheChosenGridAndKeepsTheOthers) {
+    Open(Custom(0));
+    Choose("Logarithmic");
+    Edit("edt1")->setText("not read");
+    Edit("edtFirstPeriod")->setText("0.05");
+    Edit("edtLastPeriod")->setText("5");
+    Edit("edtPointsPerDecade")->setText("20");
+    Click("btn2");
+    EXPECT_TRUE(platform.calls.empty());
+    AnalysisSettings expected = Custom(0);
+    expected.GridKind = PeriodGridKind::Logarithmic;
+    expected.FirstPeriod = 0.05;
+    expected.LastPeriod = 5;
+    expected.PointsPerDecade = 20;
+    EXPECT_TRUE(SameSettings(settings, expected));
+
+    Choose("List");
+    List()->setPlainText("2\n0.5 1;\n");
+    Click("btn2");
+    EXPECT_TRUE(platform.calls.empty());
+    expected.GridKind = PeriodGridKind::List;
+    expected.PeriodList = {0.5, 1, 2};
+    EXPECT_TRUE(SameSettings(settings, expected));
+
+    // Opened again: the list grid, one period a line in the user's separator.
+    Open(settings, ',');
+    EXPECT_EQ(Grid()->currentText(), "List");
+    EXPECT_EQ(Page(), 2);
+    EXPECT_EQ(List()->toPlainText(), "0,5\n1\n2\n");
+    EXPECT_EQ(Edit("edtFirstPeriod")->text(), "0,05");
+
+    // "Program Defaults" brings the linear grid back, in the fields only.
+    Click("btn1");
+    EXPECT_EQ(Grid()->currentText(), "Linear");
+    EXPECT_EQ(List()->toPlainText(), "");
+    EXPECT_EQ(Edit("edtFirstPeriod")->text(), "0.01");
+    EXPECT_EQ(settings.GridKind, PeriodGridKind::List);
+}
+
+struct RefusedGrid {
+    const char* kind;    // grid chosen
+    const char* field;   // field typed into
+    const char* text;    // its text
+    const char* message; // the exact warning
+};
+
+class RefusedGridTest : public PeriodGridFormTest,
+                        public ::testing::WithParamInterface<RefusedGrid> {};
+
+TEST_P(RefusedGridTest, WarnsFocusesTheFieldAndStoresNothing) {
+    const RefusedGrid& c = GetParam();
+    Open(Custom(0));
+    Choose(c.kind);
+    QWidget* field = dialog->findChild<QWidget*>(c.field);
+    ASSERT_NE(field, nullptr);
+    if (auto* list = qobject_cast<QPlainTextEdit*>(field)) {
+        list->setPlainText(c.text);
+    } else {
+        qobject_cast<QLineEdit*>(field)->setText(c.text);
+    }
+
+    Click("btn2");
+
+    ASSERT_EQ(platform.Boxes().size(), 1u);
+    EXPECT_EQ(platform.Boxes()[0].kind, "Warning");
+    EXPECT_EQ(platform.Boxes()[0].text, QString::fromUtf8(c.message));
+    EXPECT_EQ(dialog->focusWidget(), field);
+    EXPECT_TRUE(SameSettings(settings, Custom(0)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachField, RefusedGridTest,
+    ::testing::Values(
+        RefusedGrid{"Logarithmic", "edtFirstPeriod", "0",
+                    "First Period must be greater than zero! "},
+        RefusedGrid{"Logarithmic", "edtLastPeriod", "0.001",
+                    "Last Period must be greater than First Period! "},
+        RefusedGrid{"Logarithmic", "edtPointsPerDecade", "1001",
+                    "Points per Decade must be a whole number from 1 to 1000! "},
+        RefusedGrid{"List", "memPeriods", "0.1\n0.2x", "\"0.2x\" is not a valid floating number!"},
+        RefusedGrid{"List", "memPeriods", "0.1 -1",
+                    "Period \"-1\" of the list must be greater than zero! "},
+        RefusedGrid{"List", "memPeriods", "", "List of Periods must hold at least one period! "}));
+
+TEST_F(PeriodGridFormTest, ReadFromFileFillsTheListThatUpdateStores) {
+    Open(AnalysisSettings{}, ',');
+    Choose("List");
+    List()->setPlainText("9");
+
+    // Cancelled: nothing changes.
+    Click("btnReadPeriods");
+    EXPECT_EQ(platform.Texts("ChooseFiles").size(), 1u);
+    EXPECT_EQ(List()->toPlainText(), "9");
+
+    // A bad value: the warning names the file and the value; the list stays.
+    platform.fileAnswers.push_back({File("bad.txt", "0.1\n0.2\nabc\n")});
+    Click("btnReadPeriods");
+    EXPECT_EQ(platform.Texts("Warning"),
+              (std::vector<QString>{"bad.txt: \"abc\" is not a valid floating number!"}));
+    EXPECT_EQ(List()->toPlainText(), "9");
+
+    // Two files chosen: one is asked for.
+    platform.calls.clear();
+    platform.fileAnswers.push_back({File("a.txt", "1"), File("b.txt", "2")});
+    Click("btnReadPeriods");
+    EXPECT_EQ(platform.Texts("Warning"), (std::vector<QString>{"Choose one file of periods! "}));
+
+    // Periods in rows with '.', shown one a line with the user's ','.
+    platform.calls.clear();
+    platform.fileAnswers.push_back({File("periods.txt", "0.5, 0.1\r\n2 1.25\r\n")});
+    Click("btnReadPeriods");
+    EXPECT_TRUE(platform.Boxes().empty());
+    EXPECT_EQ(List()->toPlainText(), "0,1\n0,5\n1,25\n2\n");
+    EXPECT_TRUE(SameSettings(settings, AnalysisSettings{})); // not before "Update"
+    Click("btn2");
+    EXPECT_TRUE(platform.Boxes().empty());
+    EXPECT_EQ(settings.GridKind, PeriodGridKind::List);
+    EXPECT_EQ(settings.PeriodList, (std::vector<double>{0.1, 0.5, 1.25, 2}));
 }
 
 } // namespace

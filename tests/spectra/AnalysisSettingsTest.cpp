@@ -43,6 +43,15 @@ const char* const stepZero = "Period Step must be greater than zero! ";
 const char* const stepTooLarge = "periodstep must be less than [Max. Period - Min. Period] ! ";
 const char* const gridTooLong =
     "Period Step is too small: the period grid would hold more than 100000 periods! ";
+const char* const firstZero = "First Period must be greater than zero! ";
+const char* const lastZero = "Last Period must be greater than zero! ";
+const char* const lastBelowFirst = "Last Period must be greater than First Period! ";
+const char* const pointsOutOfRange = "Points per Decade must be a whole number from 1 to 1000! ";
+const char* const logGridTooLong =
+    "Points per Decade is too large: the period grid would hold more than 100000 periods! ";
+const char* const listEmpty = "List of Periods must hold at least one period! ";
+const char* const listTooLong =
+    "List of Periods is too long: the period grid would hold more than 100000 periods! ";
 const char* const dtOverTZero = "Maximum dt/T  must be greater than zero! ";
 const char* const gravityZero = "Gravitational acceleration must be greater than zero! ";
 
@@ -104,6 +113,121 @@ INSTANTIATE_TEST_SUITE_P(
                         t.PeriodStep = "1E-20";
                     },
                     gridTooLong, SettingsField::PeriodStep},
+        // The logarithmic grid: only its three fields are read.
+        FailureCase{"LogFirstNotANumberPastUnreadLinearFields",
+                    [](SettingsTexts& t) {
+                        t.GridKind = PeriodGridKind::Logarithmic;
+                        t.MinPeriod = "x";
+                        t.FirstPeriod = "0.01s";
+                    },
+                    "\"0.01s\" is not a valid floating number!", SettingsField::FirstPeriod},
+        FailureCase{"LogFirstZero",
+                    [](SettingsTexts& t) {
+                        t.GridKind = PeriodGridKind::Logarithmic;
+                        t.FirstPeriod = "0";
+                        t.LastPeriod = "x";
+                    },
+                    firstZero, SettingsField::FirstPeriod},
+        FailureCase{"LogLastNotANumber",
+                    [](SettingsTexts& t) {
+                        t.GridKind = PeriodGridKind::Logarithmic;
+                        t.LastPeriod = "";
+                    },
+                    "\"\" is not a valid floating number!", SettingsField::LastPeriod},
+        FailureCase{"LogLastNegative",
+                    [](SettingsTexts& t) {
+                        t.GridKind = PeriodGridKind::Logarithmic;
+                        t.LastPeriod = "-10";
+                    },
+                    lastZero, SettingsField::LastPeriod},
+        FailureCase{"LogLastEqualsFirst",
+                    [](SettingsTexts& t) {
+                        t.GridKind = PeriodGridKind::Logarithmic;
+                        t.LastPeriod = "0.01";
+                        t.PointsPerDecade = "0";
+                    },
+                    lastBelowFirst, SettingsField::LastPeriod},
+        FailureCase{"LogPointsZero",
+                    [](SettingsTexts& t) {
+                        t.GridKind = PeriodGridKind::Logarithmic;
+                        t.PointsPerDecade = "0";
+                    },
+                    pointsOutOfRange, SettingsField::PointsPerDecade},
+        FailureCase{"LogPointsAboveThousand",
+                    [](SettingsTexts& t) {
+                        t.GridKind = PeriodGridKind::Logarithmic;
+                        t.PointsPerDecade = "1001";
+                    },
+                    pointsOutOfRange, SettingsField::PointsPerDecade},
+        FailureCase{"LogPointsFraction",
+                    [](SettingsTexts& t) {
+                        t.GridKind = PeriodGridKind::Logarithmic;
+                        t.PointsPerDecade = "2.5";
+                    },
+                    pointsOutOfRange, SettingsField::PointsPerDecade},
+        FailureCase{"LogPointsNotANumber",
+                    [](SettingsTexts& t) {
+                        t.GridKind = PeriodGridKind::Logarithmic;
+                        t.PointsPerDecade = "ten";
+                    },
+                    pointsOutOfRange, SettingsField::PointsPerDecade},
+        // 1E-100 ... 1 at 1000 a decade: 100002 periods with period 0.
+        FailureCase{"LogGridBeyondLimit",
+                    [](SettingsTexts& t) {
+                        t.GridKind = PeriodGridKind::Logarithmic;
+                        t.FirstPeriod = "1E-100";
+                        t.LastPeriod = "1";
+                        t.PointsPerDecade = "1000";
+                    },
+                    logGridTooLong, SettingsField::PointsPerDecade},
+        // The list: every value a positive number, none twice, 1 to 99999 of them.
+        FailureCase{"ListEmpty",
+                    [](SettingsTexts& t) {
+                        t.GridKind = PeriodGridKind::List;
+                        t.PeriodList = " \n;, \n";
+                    },
+                    listEmpty, SettingsField::PeriodList},
+        FailureCase{"ListNamesTheValueThatIsNotANumber",
+                    [](SettingsTexts& t) {
+                        t.GridKind = PeriodGridKind::List;
+                        t.PeriodList = "0.1\n0.2\n0.3s\n-1";
+                    },
+                    "\"0.3s\" is not a valid floating number!", SettingsField::PeriodList},
+        FailureCase{"ListZero",
+                    [](SettingsTexts& t) {
+                        t.GridKind = PeriodGridKind::List;
+                        t.PeriodList = "0.1 0";
+                    },
+                    "Period \"0\" of the list must be greater than zero! ",
+                    SettingsField::PeriodList},
+        FailureCase{"ListNegative",
+                    [](SettingsTexts& t) {
+                        t.GridKind = PeriodGridKind::List;
+                        t.PeriodList = "0.1,-0.5,2";
+                    },
+                    "Period \"-0.5\" of the list must be greater than zero! ",
+                    SettingsField::PeriodList},
+        FailureCase{"ListInfinityIsNotANumber",
+                    [](SettingsTexts& t) {
+                        t.GridKind = PeriodGridKind::List;
+                        t.PeriodList = "1E999";
+                    },
+                    "\"1E999\" is not a valid floating number!", SettingsField::PeriodList},
+        FailureCase{"ListRepeatedValueNamedAsTypedSecond",
+                    [](SettingsTexts& t) {
+                        t.GridKind = PeriodGridKind::List;
+                        t.PeriodList = "0.5\n1\n0.50";
+                    },
+                    "Period \"0.50\" is listed more than once! ", SettingsField::PeriodList},
+        FailureCase{"ListBeyondLimit",
+                    [](SettingsTexts& t) {
+                        t.GridKind = PeriodGridKind::List;
+                        t.PeriodList.clear();
+                        for (int i = 1; i <= 100000; ++i) {
+                            t.PeriodList += std::to_string(i) + "\n";
+                        }
+                    },
+                    listTooLong, SettingsField::PeriodList},
         FailureCase{"DtOverTNotANumber", [](SettingsTexts& t) { t.MaxDtOverT = "1/50"; },
                     "\"1/50\" is not a valid floating number!", SettingsField::MaxDtOverT},
         FailureCase{"DtOverTZeroForPiecewiseExact", [](SettingsTexts& t) { t.MaxDtOverT = "0"; },
@@ -260,6 +384,59 @@ TEST(UpdateAnalysisSettings, ReadsThePointBesidesTheRegionalSeparator) {
     EXPECT_EQ(std::get<SettingsFailure>(refused).Field, SettingsField::MaxDtOverT);
 }
 
+TEST(UpdateAnalysisSettings, LogarithmicGridKeepsTheOtherGrids) {
+    AnalysisSettings current = Current();
+    current.PeriodList = {1, 2};
+    SettingsTexts texts = DefaultSettingsTexts();
+    texts.GridKind = PeriodGridKind::Logarithmic;
+    texts.MinPeriod = "not read";
+    texts.PeriodList = "not read either";
+    texts.FirstPeriod = "0.05";
+    texts.LastPeriod = "4";
+    texts.PointsPerDecade = "2E1"; // a whole number however it is written
+    const auto result = UpdateAnalysisSettings(current, texts);
+    ASSERT_TRUE(std::holds_alternative<AnalysisSettings>(result));
+    const AnalysisSettings& s = std::get<AnalysisSettings>(result);
+    EXPECT_EQ(s.GridKind, PeriodGridKind::Logarithmic);
+    EXPECT_EQ(s.FirstPeriod, 0.05);
+    EXPECT_EQ(s.LastPeriod, 4.0);
+    EXPECT_EQ(s.PointsPerDecade, 20);
+    EXPECT_EQ(s.MinPeriod, current.MinPeriod);
+    EXPECT_EQ(s.PeriodList, current.PeriodList);
+}
+
+// A list in any order, periods separated by blanks, line ends, ';' and, unless
+// it is the decimal separator, ','.
+TEST(UpdateAnalysisSettings, ListIsSortedWithEverySeparator) {
+    SettingsTexts texts = DefaultSettingsTexts();
+    texts.GridKind = PeriodGridKind::List;
+    texts.MinPeriod = "not read";
+    texts.PeriodList = "2\r\n0.1, 0.5;1E-2\t\t3,\n";
+    auto result = UpdateAnalysisSettings(Current(), texts);
+    ASSERT_TRUE(std::holds_alternative<AnalysisSettings>(result));
+    EXPECT_EQ(std::get<AnalysisSettings>(result).GridKind, PeriodGridKind::List);
+    EXPECT_EQ(std::get<AnalysisSettings>(result).PeriodList,
+              (std::vector<double>{0.01, 0.1, 0.5, 2, 3}));
+
+    texts.PeriodList = "0,5 1.5\n0,25;2";
+    result = UpdateAnalysisSettings(Current(), texts, ',');
+    ASSERT_TRUE(std::holds_alternative<AnalysisSettings>(result));
+    EXPECT_EQ(std::get<AnalysisSettings>(result).PeriodList,
+              (std::vector<double>{0.25, 0.5, 1.5, 2}));
+
+    // 99999 periods and period 0 make the longest grid allowed.
+    texts.PeriodList.clear();
+    for (int i = 99999; i >= 1; --i) {
+        texts.PeriodList += std::to_string(i) + " ";
+    }
+    result = UpdateAnalysisSettings(Current(), texts);
+    ASSERT_TRUE(std::holds_alternative<AnalysisSettings>(result));
+    const std::vector<double>& list = std::get<AnalysisSettings>(result).PeriodList;
+    ASSERT_EQ(list.size(), 99999u);
+    EXPECT_EQ(list.front(), 1.0);
+    EXPECT_EQ(list.back(), 99999.0);
+}
+
 TEST(SettingsTexts, DefaultsAreTheProgramDefaultsAsText) {
     const SettingsTexts texts = DefaultSettingsTexts();
     EXPECT_EQ(texts.MinPeriod, "0.02");
@@ -280,6 +457,17 @@ TEST(SettingsTexts, DefaultsAreTheProgramDefaultsAsText) {
     EXPECT_EQ(shown.Gamma, texts.Gamma);
     EXPECT_EQ(shown.Gravity, texts.Gravity);
     EXPECT_EQ(shown.Method, texts.Method);
+
+    EXPECT_EQ(texts.GridKind, PeriodGridKind::Linear);
+    EXPECT_EQ(texts.FirstPeriod, "0.01");
+    EXPECT_EQ(texts.LastPeriod, "10");
+    EXPECT_EQ(texts.PointsPerDecade, "10");
+    EXPECT_EQ(texts.PeriodList, "");
+    EXPECT_EQ(shown.GridKind, texts.GridKind);
+    EXPECT_EQ(shown.FirstPeriod, texts.FirstPeriod);
+    EXPECT_EQ(shown.LastPeriod, texts.LastPeriod);
+    EXPECT_EQ(shown.PointsPerDecade, texts.PointsPerDecade);
+    EXPECT_EQ(shown.PeriodList, texts.PeriodList);
 }
 
 TEST(SettingsTexts, ShownSettingsReadBackUnchanged) {
@@ -303,6 +491,31 @@ TEST(SettingsTexts, ShownSettingsReadBackUnchanged) {
     EXPECT_EQ(back.Method, 1);
     // 15 digits: 1/6 comes back as 0.166666666666667.
     EXPECT_EQ(back.NewmarkBeta, 0.166666666666667);
+}
+
+TEST(SettingsTexts, ShownGridsReadBackUnchanged) {
+    AnalysisSettings s;
+    s.GridKind = PeriodGridKind::List;
+    s.FirstPeriod = 0.025;
+    s.LastPeriod = 7.5;
+    s.PointsPerDecade = 12;
+    s.PeriodList = {0.05, 0.125, 1.5, 4};
+    const SettingsTexts texts = SettingsToTexts(s, ',');
+    EXPECT_EQ(texts.GridKind, PeriodGridKind::List);
+    EXPECT_EQ(texts.PeriodList, "0,05\n0,125\n1,5\n4\n");
+    EXPECT_EQ(texts.PointsPerDecade, "12");
+    auto result = UpdateAnalysisSettings(AnalysisSettings{}, texts, ',');
+    ASSERT_TRUE(std::holds_alternative<AnalysisSettings>(result));
+    EXPECT_EQ(std::get<AnalysisSettings>(result).PeriodList, s.PeriodList);
+
+    SettingsTexts logarithmic = texts;
+    logarithmic.GridKind = PeriodGridKind::Logarithmic;
+    result = UpdateAnalysisSettings(AnalysisSettings{}, logarithmic, ',');
+    ASSERT_TRUE(std::holds_alternative<AnalysisSettings>(result));
+    const AnalysisSettings& back = std::get<AnalysisSettings>(result);
+    EXPECT_EQ(back.FirstPeriod, s.FirstPeriod);
+    EXPECT_EQ(back.LastPeriod, s.LastPeriod);
+    EXPECT_EQ(back.PointsPerDecade, s.PointsPerDecade);
 }
 
 } // namespace

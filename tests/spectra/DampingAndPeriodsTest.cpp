@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -224,6 +225,111 @@ TEST(PeriodGrid, DefaultsStartWithFiftyFiftyTwentyFive) {
     EXPECT_EQ(frequencies[2], 25.0);
     EXPECT_EQ(FormatGeneral(periods.back()), "5.99999999999996");
     EXPECT_LT(periods.back(), 6.0);
+}
+
+struct LogGridCase {
+    const char* name;
+    double first, last;
+    std::int32_t perDecade;
+    std::size_t size;   // period 0 included
+    bool endsOnLast;    // the last point is `last` itself
+    DOUBLEVECTOR whole; // the whole grid when short enough to list
+};
+
+class LogarithmicGrid : public ::testing::TestWithParam<LogGridCase> {};
+
+TEST_P(LogarithmicGrid, PointsFromTheFirstByPowersOfTenEndsExact) {
+    const LogGridCase& c = GetParam();
+    AnalysisSettings settings;
+    settings.GridKind = PeriodGridKind::Logarithmic;
+    settings.FirstPeriod = c.first;
+    settings.LastPeriod = c.last;
+    settings.PointsPerDecade = c.perDecade;
+    DOUBLEVECTOR periods = {9, 9, 9}, frequencies = {1};
+    BuildPeriodGrid(periods, frequencies, settings);
+
+    ASSERT_EQ(periods.size(), c.size);
+    EXPECT_EQ(periods[0], 0.0);
+    EXPECT_EQ(periods[1], c.first);
+    EXPECT_EQ(periods.back() == c.last, c.endsOnLast);
+    EXPECT_LE(periods.back(), c.last);
+    if (!c.whole.empty()) {
+        EXPECT_EQ(periods, c.whole);
+    }
+    // Every point from its own k (no drift along the grid), one step of
+    // 10^(1/N) from the one before.
+    const double ratio = std::pow(10.0, 1.0 / c.perDecade);
+    for (std::size_t k = 1; k + 1 < periods.size(); ++k) {
+        const std::size_t i = k + 1;
+        if (i + 1 < periods.size() || !c.endsOnLast) {
+            EXPECT_EQ(periods[i], c.first * std::pow(10.0, static_cast<double>(k) / c.perDecade))
+                << k;
+        }
+        EXPECT_NEAR(periods[i] / periods[i - 1], ratio, 1e-12 * ratio) << k;
+    }
+    // The next point would pass `last`.
+    const double next = c.first * std::pow(10.0, static_cast<double>(c.size - 1) / c.perDecade);
+    EXPECT_GT(next, c.last * (1 + 1e-12));
+    ASSERT_EQ(frequencies.size(), periods.size());
+    EXPECT_EQ(frequencies[0], 1.0 / periods[1]);
+    for (std::size_t i = 1; i < periods.size(); ++i) {
+        EXPECT_EQ(frequencies[i], 1.0 / periods[i]) << i;
+    }
+    // The count the settings check uses agrees with the grid.
+    EXPECT_EQ(LogPeriodGridSize(c.first, c.last, c.perDecade, 100000), c.size);
+    EXPECT_EQ(LogPeriodGridSize(c.first, c.last, c.perDecade, c.size), c.size);
+    EXPECT_EQ(LogPeriodGridSize(c.first, c.last, c.perDecade, c.size - 1), c.size);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Examples, LogarithmicGrid,
+    ::testing::Values(
+        // log10(10 / 0.01) * 10 is not exactly 30 in doubles: 10 must still close it.
+        LogGridCase{"HundredthToTenAtTenADecade", 0.01, 10, 10, 32, true, {}},
+        LogGridCase{"OnePointADecade", 0.1, 100, 1, 5, true, {0, 0.1, 1, 10, 100}},
+        LogGridCase{"LastBetweenPoints", 0.02, 6, 10, 26, false, {}},
+        LogGridCase{"LastJustBelowAPoint", 0.01, 9.9999, 10, 31, false, {}},
+        LogGridCase{"LastJustAboveAPoint", 0.01, 10.0001, 10, 32, false, {}},
+        LogGridCase{"LastBeforeTheSecondPoint", 1, 1.5, 3, 2, false, {0, 1}},
+        LogGridCase{"OddRatioOnTheGrid", 0.03, 30, 7, 23, true, {}},
+        LogGridCase{"ThousandADecade", 0.5, 5, 1000, 1002, true, {}}),
+    [](const ::testing::TestParamInfo<LogGridCase>& info) { return info.param.name; });
+
+TEST(LogPeriodGridSize, AnyCountAboveTheLimitIsLimitPlusOne) {
+    EXPECT_EQ(LogPeriodGridSize(1e-300, 1e300, 1000, 100000), 100001u);
+    // The ratio overflows to infinity.
+    EXPECT_EQ(LogPeriodGridSize(1e-310, 1e300, 1, 100000), 100001u);
+    // 0.01 ... 10 at 10 a decade: 32 periods, refused only below 32.
+    EXPECT_EQ(LogPeriodGridSize(0.01, 10, 10, 32), 32u);
+    EXPECT_EQ(LogPeriodGridSize(0.01, 10, 10, 31), 32u);
+}
+
+TEST(PeriodGridInForce, ListIsPeriodZeroThenTheList) {
+    AnalysisSettings settings;
+    settings.GridKind = PeriodGridKind::List;
+    settings.PeriodList = {0.05, 0.3, 2};
+    DOUBLEVECTOR ratios = {0.05};
+    DOUBLEVECTOR periods = {9}, frequencies;
+    PrepareSpectraGrid(settings, ratios, periods, frequencies);
+    EXPECT_EQ(periods, (DOUBLEVECTOR{0, 0.05, 0.3, 2}));
+    EXPECT_EQ(frequencies, (DOUBLEVECTOR{1 / 0.05, 1 / 0.05, 1 / 0.3, 0.5}));
+}
+
+// Only the kind chosen counts: the linear numbers of logarithmic settings, or
+// the list of linear ones, are left alone.
+TEST(PeriodGridInForce, TheKindDecidesWhichNumbersAreRead) {
+    AnalysisSettings settings;
+    settings.PeriodList = {1, 2};
+    DOUBLEVECTOR linear, logarithmic, frequencies;
+    BuildPeriodGrid(linear, frequencies, settings);
+    DOUBLEVECTOR expected;
+    BuildPeriodGrid(expected, frequencies, 0.02, 6, 0.02);
+    EXPECT_EQ(linear, expected);
+
+    settings.GridKind = PeriodGridKind::Logarithmic;
+    BuildPeriodGrid(logarithmic, frequencies, settings);
+    EXPECT_EQ(logarithmic.size(), 32u); // 0.01 ... 10 at 10 a decade
+    EXPECT_EQ(logarithmic.back(), 10.0);
 }
 
 } // namespace
