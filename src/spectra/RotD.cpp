@@ -513,8 +513,8 @@ void RotatedPeakTracker::Add(const ComponentPoint* points, std::size_t count) {
         std::memcpy(&second, &points[i + 1], sizeof second);
         const Double2 squares1 = first * first;
         const Double2 squares2 = second * second;
-        const Double2 r2 = __builtin_shuffle(squares1, squares2, Index2{0, 2}) +
-                           __builtin_shuffle(squares1, squares2, Index2{1, 3});
+        const Double2 r2 = __builtin_shufflevector(squares1, squares2, 0, 2) +
+                           __builtin_shufflevector(squares1, squares2, 1, 3);
         const Index2 inside = r2 <= Splat(smallestInnerRadius2);
         if (inside[0] && inside[1]) {
             continue;
