@@ -486,7 +486,7 @@ private:
 // false, with the message printed, when it cannot be made.
 bool MakeReportFolder(const std::string& folder) {
     std::error_code error;
-    if (std::filesystem::is_directory(folder, error)) {
+    if (folder.empty() || std::filesystem::is_directory(folder, error)) { // "": the current one
         return true;
     }
     std::filesystem::create_directories(folder, error);
@@ -673,16 +673,66 @@ void RunInOrder(std::size_t count, BatchShape shape, bool needsEngine,
     stopWorkers();
 }
 
+// Reads one file of a summary into `outcome` (on a worker thread): a Written
+// event per record, the row as its text.
+void SummariseFile(const CliJob& job, const std::string& path, SpectraEngine& engine,
+                   FileOutcome& outcome) {
+    bool ok = true;
+    try {
+        FileImport import = ImportRecordFile(path, job.Import);
+        if (!import.Warning.empty()) {
+            PrintError(import.Warning);
+            outcome.Ok = false;
+            return;
+        }
+        for (const std::unique_ptr<TimeHistory>& record : import.Records) {
+            if (!CorrectRecord(job, *record)) {
+                ok = false;
+                continue;
+            }
+            const SummaryRow row = BuildSummaryRow(engine, *record, path, job.Settings,
+                                                   job.DampingRatios[0], job.Measures);
+            if (row.Refusal) {
+                PrintError("FILE: " + record->GetName() + ", " + *row.Refusal);
+                ok = false;
+                continue;
+            }
+            for (const std::string& note : row.Notes) {
+                PrintError("FILE: " + record->GetName() + ", " + note);
+            }
+            AddEvent({BatchEvent::Kind::Written, row.Line, path, {}});
+        }
+    } catch (const std::bad_alloc&) {
+        PrintError("Not enough memory to read and analyse " + path);
+        ok = false;
+    }
+    outcome.Ok = ok;
+}
+
+// Writes what one file of a summary gave, on the main thread: its messages,
+// and its rows to `output` (standard output) or, without it, onto `lines`;
+// false when the file failed.
+bool CommitSummaryFile(FileOutcome& outcome, ReportNameOutput* output,
+                       std::vector<std::string>& lines) {
+    for (BatchEvent& event : outcome.Events) {
+        if (event.What == BatchEvent::Kind::Message) {
+            PrintError(event.Text);
+        } else if (output != nullptr) {
+            output->Print(event.Text + "\r");
+        } else {
+            lines.push_back(std::move(event.Text));
+        }
+    }
+    return outcome.Ok;
+}
+
 // summary: one row per record, to standard output or, with --out, into one
 // file written at the end (as the reports are: whole or not at all). A record
 // that fails gets no row; the others still do.
 int RunSummary(const CliJob& job) {
     ReportNameOutput output;
-    if (!job.SummaryFile.empty()) {
-        const std::filesystem::path parent = std::filesystem::path(job.SummaryFile).parent_path();
-        if (!parent.empty() && !MakeReportFolder(parent.string())) {
-            return 1;
-        }
+    if (!MakeReportFolder(std::filesystem::path(job.SummaryFile).parent_path().string())) {
+        return 1;
     }
     std::vector<std::string> inputMessages;
     const std::vector<std::string> files = ExpandRecordInputs(job.Files, inputMessages);
@@ -700,55 +750,15 @@ int RunSummary(const CliJob& job) {
     const BatchProgress progress(count, terminal && count > 1);
     std::size_t failures = 0; // files
 
-    // A worker's rows are Written events: the row as their text.
     auto work = [&](std::size_t i, SpectraEngine* engine, FileOutcome& outcome) {
-        const std::string& path = files[i];
-        bool ok = true;
-        try {
-            FileImport import = ImportRecordFile(path, job.Import);
-            if (!import.Warning.empty()) {
-                PrintError(import.Warning);
-                outcome.Ok = false;
-                return;
-            }
-            for (const std::unique_ptr<TimeHistory>& record : import.Records) {
-                if (!CorrectRecord(job, *record)) {
-                    ok = false;
-                    continue;
-                }
-                const SummaryRow row = BuildSummaryRow(*engine, *record, path, job.Settings,
-                                                       job.DampingRatios[0], job.Measures);
-                if (row.Refusal) {
-                    PrintError("FILE: " + record->GetName() + ", " + *row.Refusal);
-                    ok = false;
-                    continue;
-                }
-                for (const std::string& note : row.Notes) {
-                    PrintError("FILE: " + record->GetName() + ", " + note);
-                }
-                AddEvent({BatchEvent::Kind::Written, row.Line, path, {}});
-            }
-        } catch (const std::bad_alloc&) {
-            PrintError("Not enough memory to read and analyse " + path);
-            ok = false;
-        }
-        outcome.Ok = ok;
+        SummariseFile(job, files[i], *engine, outcome);
     };
     auto commit = [&](std::size_t i, FileOutcome& outcome) {
         progress.Clear();
         if (count > 1 && !terminal) {
             std::fprintf(stderr, "[%zu/%zu] %s\n", i + 1, count, files[i].c_str());
         }
-        for (BatchEvent& event : outcome.Events) {
-            if (event.What == BatchEvent::Kind::Message) {
-                PrintError(event.Text);
-            } else if (toStandardOutput) {
-                output.Print(event.Text + "\r");
-            } else {
-                lines.push_back(std::move(event.Text));
-            }
-        }
-        if (!outcome.Ok) {
+        if (!CommitSummaryFile(outcome, toStandardOutput ? &output : nullptr, lines)) {
             ++failures;
         }
         progress.Show(i + 1, i + 1 < count ? files[i + 1] : std::string());

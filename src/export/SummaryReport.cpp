@@ -25,7 +25,7 @@ std::string SummaryColumnHeader(double dampingRatio) {
 }
 
 std::string SummaryTextField(const std::string& text) {
-    const std::string line = OneLineName(text);
+    std::string line = OneLineName(text);
     if (line.find_first_of(",\"") == std::string::npos) {
         return line;
     }

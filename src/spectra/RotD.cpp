@@ -311,7 +311,7 @@ void RotatedPeakTracker::RaiseToExtremes() {
     RaiseInnerRadii(ConvexHull(std::move(corners)));
 }
 
-void RotatedPeakTracker::Compact(bool raise) {
+void RotatedPeakTracker::SortKept() {
     // Sorted by a merge of runs: kept[0, hullCount) is one (the last hull's
     // corners), and the points kept since follow the trajectory, so that they
     // come in runs mostly monotone in x (a falling one is turned round).
@@ -360,6 +360,9 @@ void RotatedPeakTracker::Compact(bool raise) {
     } else {
         kept.assign(sorted.begin(), std::unique(sorted.begin(), sorted.end(), Same));
     }
+}
+
+void RotatedPeakTracker::LowerHalfInOrder() {
     // The hull of the kept points and their mirrors is symmetric about the
     // origin: from the leftmost corner L its lower chain runs to the rightmost,
     // -L, on or below the line from L to -L, and the upper chain is the lower
@@ -394,6 +397,9 @@ void RotatedPeakTracker::Compact(bool raise) {
             }
         }
     }
+}
+
+void RotatedPeakTracker::KeepHullCorners() {
     hull.clear();
     kept.clear();
     if (sorted.size() < 3) {
@@ -439,6 +445,12 @@ void RotatedPeakTracker::Compact(bool raise) {
             }
         }
     }
+}
+
+void RotatedPeakTracker::Compact(bool raise) {
+    SortKept();
+    LowerHalfInOrder();
+    KeepHullCorners();
     hullCount = kept.size();
     compactAt = std::max<std::size_t>(256, 4 * hullCount);
     // Every radius already there lies inside this hull too: raised, never
@@ -516,7 +528,7 @@ void RotatedPeakTracker::Add(const ComponentPoint* points, std::size_t count) {
         const Double2 r2 = __builtin_shufflevector(squares1, squares2, 0, 2) +
                            __builtin_shufflevector(squares1, squares2, 1, 3);
         const Index2 inside = r2 <= Splat(smallestInnerRadius2);
-        if (inside[0] && inside[1]) {
+        if (inside[0] != 0 && inside[1] != 0) {
             continue;
         }
         KeepOutside(points[i], r2[0]);
@@ -618,7 +630,7 @@ RotDValue RotDFromPeaks(const RotatedPeaks& peaks) {
     }
     // The two middle peaks, as a sort would place them.
     RotatedPeaks order = peaks;
-    const auto middle = order.begin() + RotationAngleCount / 2;
+    auto* const middle = order.begin() + RotationAngleCount / 2;
     std::nth_element(order.begin(), middle, order.end());
     value.RotD50 = (*std::max_element(order.begin(), middle) + *middle) / 2;
     return value;

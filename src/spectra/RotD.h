@@ -83,6 +83,13 @@ private:
     // Reduces the kept points to the corners of their hull (in `hull`), and
     // raises the sector radii to it when `raise`.
     void Compact(bool raise);
+    // The steps of Compact: the kept points sorted by x (then y) without
+    // repeats; the kept points and their mirrors on or below the line from the
+    // leftmost corner to its mirror, in that order, into `sorted`; the hull of
+    // those and the kept corners folded into the upper half-plane.
+    void SortKept();
+    void LowerHalfInOrder();
+    void KeepHullCorners();
     // Keeps `point` (of squared radius r2) when it lies outside its sector's
     // radius.
     void KeepOutside(const ComponentPoint& point, double r2);

@@ -23,9 +23,9 @@ public:
 
     // The table of the store's RotD curves (K + 1 rows for K periods, 1 + 5 n
     // columns for n damping ratios; a missing or short curve leaves its cells
-    // empty) under `note`. A store without RotD curves empties the table and
-    // shows how to get them.
-    void Fill(const SpectraStore& store, const QString& note);
+    // empty) under the note `text`. A store without RotD curves empties the
+    // table and shows how to get them.
+    void Fill(const SpectraStore& store, const QString& text);
     // The empty table and how to get one.
     void Clear();
 
