@@ -99,7 +99,8 @@ SettingsTexts SettingsToTexts(const AnalysisSettings& settings, char decimalSepa
 std::variant<std::vector<double>, std::string> ParsePeriodList(std::string_view text,
                                                                char decimalSeparator = '.');
 
-// One period a line, as SettingsToTexts shows a list.
+// One period a line, as SettingsToTexts shows a list: 15 significant digits,
+// 17 where those would not read back as the same period.
 std::string PeriodListText(const std::vector<double>& periods, char decimalSeparator = '.');
 
 // "Update": checks the texts in the dialog's fixed order and returns either the

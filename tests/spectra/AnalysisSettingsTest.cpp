@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <functional>
 #include <string>
 #include <variant>
@@ -435,6 +437,22 @@ TEST(UpdateAnalysisSettings, ListIsSortedWithEverySeparator) {
     ASSERT_EQ(list.size(), 99999u);
     EXPECT_EQ(list.front(), 1.0);
     EXPECT_EQ(list.back(), 99999.0);
+}
+
+// What the dialog shows of a list reads back as the same periods, bit for bit:
+// 15 digits where they suffice, 17 where periods differ only beyond them.
+TEST(SettingsTexts, AListShownReadsBackAsTheSamePeriods) {
+    EXPECT_EQ(PeriodListText({0.01, 0.25, 3}), "0.01\n0.25\n3\n");
+    EXPECT_EQ(PeriodListText({0.5, 1.5}, ','), "0,5\n1,5\n");
+    const std::vector<double> alike = {1.0, std::nextafter(1.0, 2.0),
+                                       std::nextafter(std::nextafter(1.0, 2.0), 2.0), 8.5e20,
+                                       std::nextafter(8.5e20, 1e21)};
+    for (const char separator : {'.', ','}) {
+        const auto read = ParsePeriodList(PeriodListText(alike, separator), separator);
+        ASSERT_TRUE(std::holds_alternative<std::vector<double>>(read))
+            << std::get<std::string>(read);
+        EXPECT_EQ(std::get<std::vector<double>>(read), alike);
+    }
 }
 
 TEST(SettingsTexts, DefaultsAreTheProgramDefaultsAsText) {
