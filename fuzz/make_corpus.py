@@ -170,6 +170,7 @@ def command_line_seeds():
     yield "rs-damping-minus-100", nul("rs", "--damping=-100", "a.txt")
     yield "missing-value", nul("rs", "a.txt", "--threads")
     yield "unknown", nul("xx", "--help")
+    yield "summary-to-a-file", nul("summary", "--damping", "5", "--out", "flat.csv", "a.AT2")
 
 
 def settings_seeds():
@@ -186,6 +187,11 @@ def settings_seeds():
     yield "huge-values", bytes([1, 2]) + nul("1e-300", "1e300", "1e299", "1e308", "1e-320",
                                              "-1e308", "1e-300", "99.99999999999999", "-1e308")
     yield "refusals", bytes([1, 2]) + nul("0", "-1", "x", "0", "a", "b", "0", "100", "abc")
+    # The other grids: their texts follow the nine damping fields.
+    base = ("0.02", "6", "0.02", "0.02", "0.25", "0.5", "980", "5") + ("",) * 8
+    yield "logarithmic-grid", bytes([4, 1]) + nul(*base, "0.01", "10", "10", "")
+    yield "list-grid", bytes([8, 1]) + nul(*base, "", "", "", "0.5\n0.1 0.2;1,3")
+    yield "list-grid-decimal-comma", bytes([10, 1]) + nul(*base, "", "", "", "0,5\n0,1 0,2;1")
 
 
 def report_writer_seeds():
@@ -224,11 +230,26 @@ def engine_seeds():
     yield "no-sample", head
 
 
+def record_analysis_seeds():
+    """Flags, orders, dt, scale, shape, four doubles, 16-bit samples (RecordAnalysisFuzzer.cpp)."""
+    import math
+    import struct
+    samples = b"".join(struct.pack(">h", int(20000 * math.sin(i * 0.3) * math.exp(-i / 150.0)))
+                       for i in range(300))
+    # Mean, taper, band-pass 0.1-25 Hz of order 4 (zero-phase), dt 0.01 s.
+    yield "processed-pulse", bytes([1 | 8 | 16 | 32, 3, 1, 100, 40]) + \
+        struct.pack("<dddd", 2.0, 0.05, 0.1, 25.0) + samples
+    yield "causal-detrended", bytes([4 | 16 | 64, 0x21, 0, 200, 9]) + \
+        struct.pack("<dddd", 0.0, 0.0, 0.5, 0.0) + samples[:300]
+    yield "zeros", bytes([0, 0, 0, 255, 7]) + struct.pack("<dddd", 0, 0, 0, 0) + bytes(200)
+
+
 def seed_sets():
     yield "command_line", command_line_seeds()
     yield "settings", settings_seeds()
     yield "report_writer", report_writer_seeds()
     yield "spectra_engine", engine_seeds()
+    yield "record_analysis", record_analysis_seeds()
 
 
 def main():
