@@ -1376,18 +1376,9 @@ TEST_F(CliTest, ABatchShowsOneProgressLineOnATerminalOnly) {
 
 namespace {
 
-// The fields of one CSV line without quotes (the test's names hold none).
+// The fields of one CSV line, split as the Free Type reader splits a line.
 std::vector<std::string> CsvFields(const std::string& line) {
-    std::vector<std::string> fields;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t comma = line.find(',', start);
-        fields.push_back(line.substr(start, comma - start));
-        if (comma == std::string::npos) {
-            return fields;
-        }
-        start = comma + 1;
-    }
+    return SplitFields(line, FieldDelimiter::Comma);
 }
 
 // The CR LF lines of a text.
