@@ -174,6 +174,7 @@ SpectraOutcome AnalyzeIntoStore(SpectraEngine& engine, const TimeHistory& record
     analysed.Periods = std::move(periods);
     analysed.Frequencies = std::move(frequencies);
     AppendSpectraCurves(analysed, std::move(curves));
+    analysed.Computed = {analysed.DampingRatios, analysed.Periods, analysed.Frequencies};
     store = std::move(analysed);
     return outcome;
 }

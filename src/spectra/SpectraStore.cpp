@@ -16,6 +16,18 @@ const std::vector<DOUBLEVECTOR>& SpectraStore::Curves(SpectrumQuantity quantity)
     return PseudoAccelerationCurves;
 }
 
+const DOUBLEVECTOR& SpectraStore::CurveRatios() const {
+    return Computed.Periods.empty() ? DampingRatios : Computed.DampingRatios;
+}
+
+const DOUBLEVECTOR& SpectraStore::CurvePeriods() const {
+    return Computed.Periods.empty() ? Periods : Computed.Periods;
+}
+
+const DOUBLEVECTOR& SpectraStore::CurveFrequencies() const {
+    return Computed.Periods.empty() ? Frequencies : Computed.Frequencies;
+}
+
 void ClearSpectra(SpectraStore& store) {
     store.DisplacementCurves.clear();
     store.VelocityCurves.clear();
@@ -23,4 +35,5 @@ void ClearSpectra(SpectraStore& store) {
     store.AccelerationCurves.clear();
     store.PseudoAccelerationCurves.clear();
     store.RotD = RotDCurves{};
+    store.Computed = SpectraStore::CurveGrid{};
 }

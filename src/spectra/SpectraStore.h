@@ -32,11 +32,28 @@ struct SpectraStore {
     // same ratios and periods; empty when the analysis had no second component
     // or its RotD was refused.
     RotDCurves RotD;
+    // The damping ratios, periods and frequencies the curves were computed on,
+    // kept by the analysis with its curves. The three lists above are the
+    // window's last reading and may since have been rebuilt without the
+    // curves (a refused damping input, a spectra export with other ratios or
+    // another grid). Empty in a store filled by hand.
+    struct CurveGrid {
+        DOUBLEVECTOR DampingRatios;
+        DOUBLEVECTOR Periods;
+        DOUBLEVECTOR Frequencies;
+    } Computed;
+
+    // What the curves belong to: the Computed lists when an analysis kept
+    // them, else the three lists above. Whatever shows the curves again after
+    // the analysis (the chart's redraws) reads these.
+    const DOUBLEVECTOR& CurveRatios() const;
+    const DOUBLEVECTOR& CurvePeriods() const;
+    const DOUBLEVECTOR& CurveFrequencies() const;
 
     // The curve table of a quantity (stored order SD, SV, PSV, SA, PSA).
     const std::vector<DOUBLEVECTOR>& Curves(SpectrumQuantity quantity) const;
 };
 
-// Destroys every curve of the five tables and the RotD curves; the three
-// vectors are untouched.
+// Destroys every curve of the five tables, the RotD curves and the Computed
+// lists; the three vectors above them are untouched.
 void ClearSpectra(SpectraStore& store);

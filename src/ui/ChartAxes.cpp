@@ -1,11 +1,96 @@
 #include "ui/ChartAxes.h"
 
+#include "text/NumberText.h"
+
+#include <QCategoryAxis>
 #include <QChart>
 #include <QLocale>
 #include <QLogValueAxis>
 #include <QValueAxis>
 
 #include <cmath>
+
+namespace {
+// The small allowance keeps a bound that is already a multiple of the step (up
+// to the rounding of the division) from growing, or losing, a whole step.
+constexpr double Allowance = 1e-9;
+
+struct Step {
+    double value;
+    int exponent; // value = factor x 10^exponent
+    double factor;
+};
+
+// The readable step (1, 2, 2.5 or 5 times a power of ten) at or above raw > 0.
+Step ReadableStep(double raw) {
+    int exponent = static_cast<int>(std::floor(std::log10(raw)));
+    double magnitude = std::pow(10.0, exponent);
+    for (double factor : {1.0, 2.0, 2.5, 5.0}) {
+        if (factor * magnitude >= raw) {
+            return {factor * magnitude, exponent, factor};
+        }
+    }
+    ++exponent;
+    magnitude = std::pow(10.0, exponent);
+    return {magnitude, exponent, 1.0};
+}
+
+AxisTicks TicksOf(double min, double max, const Step& step) {
+    AxisTicks ticks;
+    // Beyond this many steps from zero a tick's k no longer fits, nor would
+    // its label be readable: no ticks then.
+    constexpr double farthest = 1e15;
+    if (!(std::fabs(min / step.value) < farthest && std::fabs(max / step.value) < farthest)) {
+        return ticks;
+    }
+    ticks.step = step.value;
+    ticks.first = static_cast<long long>(std::ceil(min / step.value - Allowance));
+    ticks.last = static_cast<long long>(std::floor(max / step.value + Allowance));
+    ticks.decimals = std::max(0, -step.exponent) + (step.factor == 2.5 ? 1 : 0);
+    return ticks;
+}
+
+// The step FitAxis chose for the range it set, kept on the axis so that the
+// ticks fall on the fitted range's ends.
+constexpr const char* FittedStep = "vorsenFittedStep";
+
+void LabelTicks(QCategoryAxis& axis, char decimalSeparator, int intervals) {
+    AxisTicks ticks = ReadableTicks(axis.min(), axis.max(), intervals);
+    bool known = false;
+    const double fitted = axis.property(FittedStep).toDouble(&known);
+    const double count = (axis.max() - axis.min()) / fitted;
+    if (known && fitted > 0.0 && count >= 0.5 * intervals && count <= 2.0 * intervals) {
+        ticks = TicksOf(axis.min(), axis.max(), ReadableStep(fitted));
+    }
+    for (const QString& label : axis.categoriesLabels()) {
+        axis.remove(label);
+    }
+    axis.setStartValue(static_cast<double>(ticks.first - 1) * ticks.step);
+    for (long long k = ticks.first; k <= ticks.last; ++k) {
+        const double value = static_cast<double>(k) * ticks.step;
+        axis.append(QString::fromStdString(FormatUpTo(value, ticks.decimals, decimalSeparator)),
+                    value);
+    }
+}
+} // namespace
+
+AxisTicks ReadableTicks(double min, double max, int intervals) {
+    if (!std::isfinite(min) || !std::isfinite(max) || !(min < max)) {
+        return {};
+    }
+    return TicksOf(min, max, ReadableStep((max - min) / (intervals > 0 ? intervals : 1)));
+}
+
+QValueAxis* NewLinearAxis(char decimalSeparator, int intervals) {
+    auto* axis = new QCategoryAxis();
+    axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    QObject::connect(axis, &QValueAxis::rangeChanged, axis, [axis, decimalSeparator, intervals] {
+        LabelTicks(*axis, decimalSeparator, intervals);
+    });
+    axis->setRange(0.0, 1.0);
+    LabelTicks(*axis, decimalSeparator, intervals);
+    return axis;
+}
 
 void FitAxis(QValueAxis& axis, double low, double high, int intervals) {
     if (!std::isfinite(low) || !std::isfinite(high)) {
@@ -16,23 +101,16 @@ void FitAxis(QValueAxis& axis, double low, double high, int intervals) {
         low -= pad;
         high += pad;
     }
-    const double raw = (high - low) / (intervals > 0 ? intervals : 1);
-    const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
-    double step = 10.0 * magnitude;
-    for (double factor : {1.0, 2.0, 2.5, 5.0}) {
-        if (factor * magnitude >= raw) {
-            step = factor * magnitude;
-            break;
-        }
+    const double step = ReadableStep((high - low) / (intervals > 0 ? intervals : 1)).value;
+    const double first = std::floor(low / step + Allowance) * step;
+    const double last = std::ceil(high / step - Allowance) * step;
+    if (qobject_cast<QCategoryAxis*>(&axis) == nullptr) {
+        axis.setTickType(QValueAxis::TicksDynamic);
+        axis.setTickAnchor(0.0);
+        axis.setTickInterval(step);
+    } else {
+        axis.setProperty(FittedStep, step);
     }
-    // The small allowance keeps a bound that is already a multiple (up to
-    // rounding of the division) from growing by a whole step.
-    constexpr double allowance = 1e-9;
-    const double first = std::floor(low / step + allowance) * step;
-    const double last = std::ceil(high / step - allowance) * step;
-    axis.setTickType(QValueAxis::TicksDynamic);
-    axis.setTickAnchor(0.0);
-    axis.setTickInterval(step);
     axis.setRange(first, last);
 }
 

@@ -7,6 +7,26 @@ class QValueAxis;
 
 // Axis helpers shared by the time-history plots and the spectra chart.
 
+// A linear axis whose tick labels the program writes: a QCategoryAxis with its
+// labels on the values, ticks at whole multiples k x step of a readable step
+// (1, 2, 2.5 or 5 times a power of ten, for about `intervals` intervals over
+// the range shown), each written from k x step with decimalSeparator. Qt's
+// own ticks add the step up from the first one, so a tick at zero can read
+// "-2.77556e-17" and the last tick can go missing; these cannot. The ticks
+// follow every change of range (a fit, a zoom).
+QValueAxis* NewLinearAxis(char decimalSeparator, int intervals);
+
+// The ticks NewLinearAxis shows for min .. max: k x step for every whole k
+// with the tick inside the range (bounds included, up to rounding), and the
+// decimals their labels need.
+struct AxisTicks {
+    double step = 1.0;
+    long long first = 0; // k of the first tick
+    long long last = -1; // k of the last tick (last < first: none)
+    int decimals = 0;
+};
+AxisTicks ReadableTicks(double min, double max, int intervals);
+
 // Scales the axis to low .. high widened to whole multiples of a readable tick
 // step (1, 2, 2.5 or 5 times a power of ten, chosen for about `intervals`
 // intervals), with ticks at the multiples of that step (0 among them). A

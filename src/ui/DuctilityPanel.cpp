@@ -106,11 +106,9 @@ DuctilityPanel::DuctilityPanel(Platform& platform, RecordSource record, Settings
     auto* chart = new QChart;
     chart->legend()->setAlignment(Qt::AlignRight);
     UseDecimalSeparator(*chart, platform.DecimalSeparator());
-    axisX = new QValueAxis(chart);
-    axisY = new QValueAxis(chart);
+    axisX = NewLinearAxis(platform.DecimalSeparator(), 10);
+    axisY = NewLinearAxis(platform.DecimalSeparator(), 8);
     axisX->setTitleText(QStringLiteral("Period [sec]"));
-    axisX->setLabelFormat(QStringLiteral("%.6g"));
-    axisY->setLabelFormat(QStringLiteral("%.6g"));
     chart->addAxis(axisX, Qt::AlignBottom);
     chart->addAxis(axisY, Qt::AlignLeft);
     for (int i = 0; i < SeriesCount; ++i) {

@@ -131,9 +131,9 @@ GroundMotionPage::GroundMotionPage(Platform& platform, SpectraEngine& engine,
     CrossingSeries->setMarkerSize(8);
     husid->addSeries(HusidSeries);
     husid->addSeries(CrossingSeries);
-    HusidTime = new QValueAxis(husid);
+    HusidTime = NewLinearAxis(separator, 8);
     HusidTime->setTitleText(QStringLiteral("Time (sec)"));
-    HusidFraction = new QValueAxis(husid);
+    HusidFraction = NewLinearAxis(separator, 5);
     HusidFraction->setTitleText(QStringLiteral("H"));
     HusidFraction->setRange(0, 1);
     husid->addAxis(HusidTime, Qt::AlignBottom);

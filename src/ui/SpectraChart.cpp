@@ -35,9 +35,9 @@ struct XChoice {
 };
 const XChoice XChoices[] = {
     {"Period", "Period [sec]", 0,
-     [](const SpectraStore& s, std::size_t) -> const DOUBLEVECTOR& { return s.Periods; }, true},
+     [](const SpectraStore& s, std::size_t) -> const DOUBLEVECTOR& { return s.CurvePeriods(); }, true},
     {"Frequency", "Frequency [HZ]", 1,
-     [](const SpectraStore& s, std::size_t) -> const DOUBLEVECTOR& { return s.Frequencies; }, true},
+     [](const SpectraStore& s, std::size_t) -> const DOUBLEVECTOR& { return s.CurveFrequencies(); }, true},
     {"Displacement", "Displacement [cm]", 0,
      [](const SpectraStore& s, std::size_t u) -> const DOUBLEVECTOR& {
          return s.DisplacementCurves[u];
@@ -73,25 +73,21 @@ constexpr int YChoiceCount = static_cast<int>(std::size(YChoices));
 // range of shown values, and its range when the chart is empty.
 struct ScaleChoice {
     const char* item;
-    QAbstractAxis* (*make)();
+    QAbstractAxis* (*make)(char decimalSeparator);
     bool (*shows)(double value);
     void (*fit)(QAbstractAxis& axis, double low, double high);
     void (*empty)(QAbstractAxis& axis);
 };
 const ScaleChoice ScaleChoices[] = {
     {"Linear",
-     []() -> QAbstractAxis* {
-         auto* axis = new QValueAxis();
-         axis->setLabelFormat(QStringLiteral("%.6g"));
-         return axis;
-     },
+     [](char decimalSeparator) -> QAbstractAxis* { return NewLinearAxis(decimalSeparator, 8); },
      [](double) { return true; },
      [](QAbstractAxis& axis, double low, double high) {
          FitAxis(static_cast<QValueAxis&>(axis), low, high, 8);
      },
      [](QAbstractAxis& axis) { FitAxis(static_cast<QValueAxis&>(axis), 0.0, 1.0, 5); }},
     {"Logarithmic",
-     []() -> QAbstractAxis* {
+     [](char) -> QAbstractAxis* {
          auto* axis = new QLogValueAxis();
          axis->setBase(10.0);
          // Labels at the decades (0.01, 0.1, 1, 10), grid lines at 2 .. 9 between.
@@ -179,9 +175,9 @@ SpectraChart::SpectraChart(const SpectraStore& store, char decimalSeparator, QWi
     chart->legend()->setAlignment(Qt::AlignRight);
     UseDecimalSeparator(*chart, separator);
     chart->legend()->show();
-    axisX = ScaleOf(xScale).make();
+    axisX = ScaleOf(xScale).make(separator);
     axisX->setTitleText(QString::fromLatin1(XChoices[0].title));
-    axisY = ScaleOf(yScale).make();
+    axisY = ScaleOf(yScale).make(separator);
     axisY->setTitleText(QString::fromLatin1(YChoices[0].title));
     chart->addAxis(axisX, Qt::AlignBottom);
     chart->addAxis(axisY, Qt::AlignLeft);
@@ -270,7 +266,7 @@ void SpectraChart::DrawSpectraChart(int xAxis, int quantity) {
     const XChoice& xChoice = XChoices[xAxis];
     const std::vector<DOUBLEVECTOR>& yCurves = store.Curves(YChoices[quantity].quantity);
     const std::size_t curves =
-        std::min({store.DisplacementCurves.size(), yCurves.size(), store.DampingRatios.size(),
+        std::min({store.DisplacementCurves.size(), yCurves.size(), store.CurveRatios().size(),
                   static_cast<std::size_t>(SeriesCount)});
     const ScaleChoice& xShown = ScaleOf(xScale);
     const ScaleChoice& yShown = ScaleOf(yScale);
@@ -308,7 +304,7 @@ void SpectraChart::DrawSpectraChart(int xAxis, int quantity) {
         line->show();
     };
     auto percent = [this](std::size_t u) {
-        return Text(FormatUpTo(store.DampingRatios[u] * 100.0, 3, separator)) + QStringLiteral("%");
+        return Text(FormatUpTo(store.CurveRatios()[u] * 100.0, 3, separator)) + QStringLiteral("%");
     };
     for (std::size_t u = 0; u < curves; ++u) {
         draw(series[u], xChoice.values(store, u), yCurves[u],
@@ -319,7 +315,7 @@ void SpectraChart::DrawSpectraChart(int xAxis, int quantity) {
         const std::vector<DOUBLEVECTOR>& rotd50 = store.RotD.*yChoice.rotd50;
         const std::vector<DOUBLEVECTOR>& rotd100 = store.RotD.*yChoice.rotd100;
         const std::size_t rotdCurves =
-            std::min({rotd50.size(), rotd100.size(), store.DampingRatios.size(),
+            std::min({rotd50.size(), rotd100.size(), store.CurveRatios().size(),
                       static_cast<std::size_t>(SeriesCount)});
         for (std::size_t u = 0; u < rotdCurves; ++u) {
             const DOUBLEVECTOR& x = xChoice.values(store, u);
@@ -384,7 +380,7 @@ void SpectraChart::SetScale(Qt::Orientation orientation, Scale scale) {
         line->clear();
     }
     QChart* chart = cht4->chart();
-    QAbstractAxis* replacement = ScaleOf(scale).make();
+    QAbstractAxis* replacement = ScaleOf(scale).make(separator);
     replacement->setTitleText(axis->titleText());
     chart->removeAxis(axis);
     delete axis;

@@ -43,14 +43,17 @@ public:
 
     // Adds the store's curves to the (just cleared) series: series u gets the
     // points (X[i], Y[i]) in that order, titled "Damp. " + ratio x 100 ("0.###")
-    // + "%", and is shown. xAxis: 0 Period (Periods, from index 0), 1 Frequency
-    // (Frequencies, from index 1), 2 Displacement (DisplacementCurves[u]);
+    // + "%", and is shown. The ratios, periods and frequencies are those the
+    // curves were computed on (the store's CurveRatios(), CurvePeriods(),
+    // CurveFrequencies()), so that a list rebuilt since never retitles or
+    // shifts a curve. xAxis: 0 Period (from index 0), 1 Frequency (from index
+    // 1), 2 Displacement (DisplacementCurves[u]);
     // quantity: the SpectrumQuantity index. Negative indices draw nothing.
     // A point a logarithmic axis cannot show (a value of zero or below, such
     // as the period 0) is left out of the curve.
     // A store whose lists disagree is drawn as far as all of them reach: the
-    // curves u < min(count of DisplacementCurves, of the Y table, of
-    // DampingRatios, 9), each up to the shorter of its X and Y lists, so
+    // curves u < min(count of DisplacementCurves, of the Y table, of the
+    // ratios, 9), each up to the shorter of its X and Y lists, so
     // nothing past the end of any list is read.
     // With RotD curves in the store, the quantity Displacement or
     // Pseudo-Acceleration and the X axis Period or Frequency, the RotD50 and

@@ -177,12 +177,10 @@ TimeHistoryPlots::Plot TimeHistoryPlots::CreatePlot(const QString& valueTitle,
     chart->addSeries(corrected);
     chart->addSeries(marks);
 
-    auto* time = new QValueAxis();
+    QValueAxis* time = NewLinearAxis(separator, TimeIntervals);
     time->setTitleText(QStringLiteral("Time [sec]"));
-    time->setLabelFormat(QStringLiteral("%.6g"));
-    auto* value = new QValueAxis();
+    QValueAxis* value = NewLinearAxis(separator, ValueIntervals);
     value->setTitleText(valueTitle);
-    value->setLabelFormat(QStringLiteral("%.6g"));
     UseCompactFonts(*time);
     UseCompactFonts(*value);
     chart->addAxis(time, Qt::AlignBottom);
@@ -213,6 +211,9 @@ void TimeHistoryPlots::ClearTimeHistoryPlots() {
         plot.corrected->clear();
         plot.marks->clearPointsConfiguration();
         plot.marks->clear();
+        // An emptied chart shows no trace of the record: the axes as at the start.
+        plot.time->setRange(0.0, 1.0);
+        plot.value->setRange(0.0, 1.0);
     }
 }
 

@@ -560,6 +560,29 @@ TEST_F(Commands, SpectraExportRebuildsTheListsButLeavesCurvesChartAndTables) {
     window.Chart()->XAxisList()->setCurrentIndex(2);
 }
 
+TEST_F(Commands, RedrawAfterAnExportWithOtherRatiosAndGridKeepsTheCurvesOwnTitlesAndPeriods) {
+    Import({"A.txt"}, 100);
+    Button("btn11")->click();
+    const QList<QPointF> before = window.Chart()->Series(0)->points();
+    window.workspace().AnalysisSettings.MaxPeriod = 3;
+    SetDamping({"7"});
+    Check("lst3", {0});
+    const fs::path out = folder / "rs7";
+    fs::create_directories(out);
+    platform.folderAnswers.push_back(QString::fromStdString(out.string()));
+    Button("btnExportSpectra")->click();
+    ASSERT_EQ(store.DampingRatios, (DOUBLEVECTOR{0.07}));
+    ASSERT_EQ(store.Periods.size(), 150u);
+
+    // Switching the axes redraws the 5 % curve of the analysis, as computed.
+    for (int quantity : {1, 0}) {
+        window.Chart()->YAxisList()->setCurrentIndex(quantity);
+    }
+    EXPECT_EQ(window.Chart()->Series(0)->name(), "Damp. 5%");
+    EXPECT_EQ(window.Chart()->Series(0)->points(), before);
+    EXPECT_FALSE(window.Chart()->Series(1)->isVisible());
+}
+
 std::string Bytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
