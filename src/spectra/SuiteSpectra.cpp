@@ -41,9 +41,11 @@ SpectraOutcome ComputeSuiteSpectra(SpectraEngine& engine,
         if (!one.Refusal && curves.PSA.empty() && !one.Messages.empty()) {
             one.Refusal = one.Messages.front();
         }
-        if (one.Refusal) {
+        if (one.Refusal && !one.Cancelled) {
             one.Refusal = "Record " + std::to_string(r + 1) + " (" + records[r]->GetName() +
                           "): " + *one.Refusal;
+        }
+        if (one.Refusal) {
             return one;
         }
         suite.Records.push_back(std::move(curves));

@@ -36,7 +36,8 @@ std::uint64_t EstimateSuiteWork(const std::vector<const TimeHistory*>& records,
 // Records of different time steps share the grid. The first record the
 // analysis refuses (ComputeSpectraCurves' refusals, a solver failure, a
 // cancel through `progress`) stops the suite: the outcome's Refusal names the
-// record ("Record 2 (name): ..."), and `out` is left empty. `out` is replaced.
+// record ("Record 2 (name): ..."; a cancel's is CancelledAnalysisText alone),
+// and `out` is left empty. `out` is replaced.
 SpectraOutcome ComputeSuiteSpectra(SpectraEngine& engine,
                                    const std::vector<const TimeHistory*>& records,
                                    const AnalysisSettings& settings, double dampingRatio,

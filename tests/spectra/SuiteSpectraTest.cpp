@@ -154,6 +154,7 @@ TEST_F(Suite, ARefusedRecordStopsTheSuiteAndIsNamed) {
     const SpectraOutcome cancelled =
         ComputeSuiteSpectra(engine, {a.get(), a.get()}, settings, 0.05, suite, '.', &progress);
     EXPECT_TRUE(cancelled.Cancelled);
+    EXPECT_EQ(*cancelled.Refusal, CancelledAnalysisText);
     EXPECT_TRUE(suite.Records.empty());
     EXPECT_EQ(EstimateSuiteWork({a.get(), a.get()}, settings, 0.05),
               2 * EstimateAnalysisWork(*a, settings, {0.05}));
