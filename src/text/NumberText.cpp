@@ -131,6 +131,26 @@ std::string FormatGeneral(double value, char decimalSeparator) {
     return FormatSignificant(value, 15, -5, 15, decimalSeparator);
 }
 
+std::string FormatTickLabel(double value, double step, char decimalSeparator) {
+    constexpr int mostDecimals = 12;
+    step = std::fabs(step);
+    if (!std::isfinite(value) || !std::isfinite(step) || !(step >= 1e-12) ||
+        std::fabs(value) >= 1e15) {
+        return FormatGeneral(value, decimalSeparator);
+    }
+    if (std::fabs(value) < step * 1e-6) {
+        return "0";
+    }
+    // The fewest decimals that write the step itself, up to a part in 1e9 of it.
+    int decimals = 0;
+    double scaled = step;
+    while (decimals < mostDecimals && std::fabs(scaled - std::round(scaled)) > 1e-9 * scaled) {
+        ++decimals;
+        scaled *= 10;
+    }
+    return FormatUpTo(value, decimals, decimalSeparator);
+}
+
 std::string FormatSignificant(double value, int significantDigits, int lowestFixedExponent,
                               int fixedExponentLimit, char decimalSeparator) {
     if (!std::isfinite(value)) {

@@ -30,6 +30,15 @@ std::string FormatGeneral(double value, char decimalSeparator = '.');
 std::string FormatSignificant(double value, int significantDigits, int lowestFixedExponent,
                               int fixedExponentLimit, char decimalSeparator = '.');
 
+// An axis or grid line label for `value` on ticks `step` apart (for a tick of a
+// logarithmic axis, the value itself): the value with as many decimals as the
+// step needs (at most 12), trailing zeros dropped, so that a value computed a
+// rounding away from its tick reads as the tick ("0.02", "1000", "0.5"); a
+// value closer to zero than a millionth of the step is "0" (never
+// "-2.77556e-17"). Values of 1E15 and more in magnitude, steps below 1E-12 and
+// a step of 0 or not finite fall back to FormatGeneral.
+std::string FormatTickLabel(double value, double step, char decimalSeparator = '.');
+
 // Strict conversion: optional sign, digits with an optional separator and
 // fraction, optional exponent (E or e, optional sign, digits). Nothing else:
 // no blanks, "inf", "nan", hex, thousands separators, nor values that overflow.

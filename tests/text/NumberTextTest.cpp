@@ -226,6 +226,36 @@ TEST(Parse, TheDirectReadingOfThePlainFormIsTheFullScans) {
     }
 }
 
+TEST(Formats, TickLabelsHideRoundingRemnants) {
+    struct Case {
+        double value;
+        double step;
+        const char* text;
+    };
+    const Case cases[] = {
+        {-2.7755575615628914e-17, 0.5, "0"}, // 0.1 + 0.2 - 0.3 on a linear axis
+        {1e-7, 0.5, "0"},
+        {0.30000000000000004, 0.1, "0.3"},
+        {-1.5, 0.5, "-1.5"},
+        {2.5, 2.5, "2.5"},
+        {0.75, 0.25, "0.75"},
+        {0.5, 0.25, "0.5"},
+        // Log ticks: the step is the value itself.
+        {0.020000000000000004, 0.020000000000000004, "0.02"},
+        {0.001, 0.001, "0.001"},
+        {1000, 1000, "1000"},
+        {1e6, 1e6, "1000000"},
+        {5e-5, 5e-5, "0.00005"},
+        {3, 0, "3"},
+        {1e15, 1e15, "1E15"},
+        {7e-13, 7e-13, "7E-13"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FormatTickLabel(c.value, c.step), c.text) << c.value << " step " << c.step;
+    }
+    EXPECT_EQ(FormatTickLabel(0.25, 0.05, ','), "0,25");
+}
+
 TEST(Messages, NotAValidFloatingNumber) {
     EXPECT_EQ(NotAValidFloatingNumber("abc"), "\"abc\" is not a valid floating number!");
 }
