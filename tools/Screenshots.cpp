@@ -191,6 +191,41 @@ int main(int argc, char** argv) {
         pair.findChild<QComboBox*>("cbb7")->setCurrentIndex(4); // Pseudo-Acceleration
         pair.findChild<QPushButton*>("btn11")->click();
         ok &= Save(pair, out + "/spectra-rotd.png");
+
+        // The tripartite view of the first record's spectra.
+        pair.findChild<QCheckBox*>("chkTwoComponents")->setChecked(false);
+        pair.findChild<QComboBox*>("cbb6")->setCurrentIndex(2); // 2 %, 5 % and 10 %
+        pair.findChild<QPushButton*>("btn11")->click();
+        pair.findChild<QCheckBox*>("chkTripartite")->setChecked(true);
+        ok &= Save(pair, out + "/spectra-tripartite.png");
+        pair.findChild<QCheckBox*>("chkTripartite")->setChecked(false);
+
+        // Three records on log-log axes, their geometric mean and mean ± σ,
+        // and an ASCE 7 target with each record's scale factor.
+        TForm1 suite(platform);
+        suite.show();
+        suite.ImportRecordFiles(
+            detect, {examples + "synthetic-quake.AT2", second, examples + "short-pulse.txt"});
+        suite.findChild<QTabWidget*>("pgc1")->setCurrentIndex(1);
+        auto* list = suite.findChild<QListWidget*>("lst3");
+        for (int i = 0; i < list->count(); ++i) {
+            list->item(i)->setCheckState(Qt::Checked);
+        }
+        suite.findChild<QComboBox*>("cbb7")->setCurrentIndex(4);
+        suite.findChild<QComboBox*>("cbbXScale")->setCurrentIndex(1);
+        suite.findChild<QComboBox*>("cbbYScale")->setCurrentIndex(1);
+        suite.findChild<QCheckBox*>("chkCompare")->setChecked(true);
+        platform.modalScript = [](QDialog& dialog) {
+            dialog.findChild<QComboBox*>("cbbKind")->setCurrentIndex(2); // ASCE 7
+            dialog.findChild<QLineEdit*>("edtSds")->setText("0.8");
+            dialog.findChild<QLineEdit*>("edtSd1")->setText("0.4");
+            dialog.findChild<QLineEdit*>("edtTl")->setText("8");
+            dialog.findChild<QPushButton*>("btnOk")->click();
+            return dialog.result();
+        };
+        suite.findChild<QPushButton*>("btnTarget")->click();
+        platform.modalScript = nullptr;
+        ok &= Save(suite, out + "/spectra-suite-target.png");
     }
     for (const FakePlatform::Call& box : platform.Boxes()) {
         std::fprintf(stderr, "vorsen-screenshots: unexpected message: %s\n", qPrintable(box.text));

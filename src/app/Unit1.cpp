@@ -20,6 +20,7 @@
 #include "spectra/DampingAndPeriods.h"
 #include "spectra/RotD.h"
 #include "spectra/SpectraAnalysis.h"
+#include "spectra/TargetSpectrumForm.h"
 #include "ui/GroundMotionPage.h"
 #include "ui/RotDPanel.h"
 #include "ui/SpectraChart.h"
@@ -398,6 +399,15 @@ void TForm1::BuildSpectraPage(QWidget* page) {
     connect(chkTwoComponents, &QCheckBox::toggled, cbbSecond, &QComboBox::setEnabled);
     connect(btnExportSpectra, &QPushButton::clicked, this,
             [this] { RunCommand([this] { ExportCheckedSpectra(); }); });
+    connect(Chart_->CompareBox(), &QCheckBox::toggled, this,
+            [this] { RunCommand([this] { CompareCheckedRecords(); }); });
+    connect(Chart_->CompareDampingField(), &QLineEdit::editingFinished, this, [this] {
+        if (Chart_->CompareBox()->isChecked()) {
+            RunCommand([this] { CompareCheckedRecords(); });
+        }
+    });
+    connect(Chart_->TargetButton(), &QPushButton::clicked, this,
+            [this] { RunCommand([this] { ChooseTargetSpectrum(); }); });
     connect(Ductility_->ExportButton(), &QPushButton::clicked, this,
             [this] { RunCommand([this] { ExportCheckedDuctility(); }); });
 
@@ -512,6 +522,7 @@ void TForm1::ClearData() {
     if (Viewer_) {
         Viewer_->ResetViewer();
     }
+    StopComparison();
     ClearRecords();
     ClearTimeHistoryPlots();
     ClearSpectra(Workspace_.SpectraStore);
@@ -814,7 +825,75 @@ void TForm1::btn11Click() {
     }
 }
 
+void TForm1::StopComparison() {
+    {
+        const QSignalBlocker quiet(Chart_->CompareBox());
+        Chart_->CompareBox()->setChecked(false);
+    }
+    Chart_->SetComparison(nullptr, {});
+    Workspace_.Comparison = SuiteSpectra{};
+    Workspace_.ComparisonNames.clear();
+}
+
+void TForm1::CompareCheckedRecords() {
+    if (!Chart_->CompareBox()->isChecked()) {
+        StopComparison();
+        return;
+    }
+    std::vector<const TimeHistory*> records;
+    QStringList names;
+    for (int i = 0; i < lst3->count() && i < static_cast<int>(Workspace_.Records.size()); ++i) {
+        if (lst3->item(i)->checkState() == Qt::Checked) {
+            records.push_back(Workspace_.Records[static_cast<std::size_t>(i)].get());
+            names.append(QString::fromLocal8Bit(records.back()->GetName()));
+        }
+    }
+    if (records.empty()) {
+        StopComparison();
+        Platform_.Information(QStringLiteral("Check the Time History Record first!"));
+        return;
+    }
+    const char separator = Platform_.DecimalSeparator();
+    DOUBLEVECTOR ratio;
+    if (const std::optional<DampingFailure> failure = ::ReadDampingRatios(
+            ratio, {Chart_->CompareDampingField()->text().toStdString()}, 1, separator)) {
+        StopComparison();
+        Platform_.Warning(QString::fromStdString(failure->Message));
+        Chart_->CompareDampingField()->setFocus();
+        return;
+    }
+    const AnalysisSettings& settings = Workspace_.AnalysisSettings;
+    SuiteSpectra suite;
+    SpectraOutcome outcome;
+    SpectraProgress progress;
+    RunAnalysisJob(QStringLiteral("Analyzing the checked records ..."),
+                   EstimateSuiteWork(records, settings, ratio[0]), progress, [&] {
+                       outcome = ComputeSuiteSpectra(Engine_, records, settings, ratio[0], suite,
+                                                     separator, &progress);
+                   });
+    if (outcome.Cancelled || outcome.Refusal) {
+        StopComparison();
+        if (!outcome.Cancelled) {
+            Platform_.Warning(QString::fromStdString(*outcome.Refusal));
+        }
+        return;
+    }
+    Workspace_.Comparison = std::move(suite);
+    Workspace_.ComparisonNames = names;
+    Chart_->SetGravity(settings.Gravity);
+    Chart_->SetComparison(&Workspace_.Comparison, Workspace_.ComparisonNames);
+}
+
+void TForm1::ChooseTargetSpectrum() {
+    TargetSpectrumForm form(Workspace_.Target, Platform_, Platform_.DecimalSeparator(), this);
+    Platform_.RunModal(form);
+    Chart_->SetGravity(Workspace_.AnalysisSettings.Gravity);
+    Chart_->SetTarget(Workspace_.Target.Target, Workspace_.Target.FirstPeriod,
+                      Workspace_.Target.LastPeriod);
+}
+
 void TForm1::DrawSpectraChart() {
+    Chart_->SetGravity(Workspace_.AnalysisSettings.Gravity);
     Chart_->DrawSpectraChart(Chart_->XAxisList()->currentIndex(),
                              Chart_->YAxisList()->currentIndex());
 }

@@ -5,11 +5,13 @@
 #include "export/ReportWriter.h"
 #include "import/InputFileForm.h"
 #include "import/RecordImport.h"
+#include "import/TargetFile.h"
 #include "record/Timeserie.h"
 #include "spectra/AnalysisSettings.h"
 #include "spectra/SpectraAnalysis.h"
 #include "spectra/SpectraEngine.h"
 #include "spectra/SpectraStore.h"
+#include "spectra/SuiteSpectra.h"
 #include "ui/DuctilityPanel.h"
 #include "ui/SpectraTables.h"
 #include "ui/THData.h"
@@ -45,6 +47,12 @@ class TimeHistoryPlots;
 struct Workspace {
     std::vector<std::unique_ptr<TimeHistory>> Records; // import order; row i of every list
     ::SpectraStore SpectraStore;
+    // The checked records compared on the spectra chart, with their names,
+    // while "Checked records at damping" is on.
+    SuiteSpectra Comparison;
+    QStringList ComparisonNames;
+    // The target spectrum over the chart and the range of the scale factors.
+    TargetChoice Target;
     ::AnalysisSettings AnalysisSettings;
     std::string SoftwareEdition = SoftwareEditionText;
     std::int32_t MaxExportNumber = 8; // most checked records one export accepts
@@ -101,6 +109,14 @@ public:
     // one that runs out of memory) is a warning after the elastic spectra are
     // shown: they stay, without RotD curves.
     void btn11Click();
+    // "Checked records at damping": computes the checked records' spectra at
+    // the damping typed beside it and draws them instead of the analysis;
+    // unchecked, the analysis is drawn again. A refused damping, no checked
+    // record, a refused record or a cancel leave it unchecked.
+    void CompareCheckedRecords();
+    void StopComparison();
+    // "Target Spectrum...": the dialog, then the target drawn with the factors.
+    void ChooseTargetSpectrum();
     // The analysis btn11Click runs: AnalyzeIntoStore, unless a test stands in
     // one that fails.
     using SpectraAnalysis =

@@ -15,38 +15,28 @@ namespace {
 // to the rounding of the division) from growing, or losing, a whole step.
 constexpr double Allowance = 1e-9;
 
-struct Step {
-    double value;
-    int exponent; // value = factor x 10^exponent
-    double factor;
-};
-
 // The readable step (1, 2, 2.5 or 5 times a power of ten) at or above raw > 0.
-Step ReadableStep(double raw) {
-    int exponent = static_cast<int>(std::floor(std::log10(raw)));
-    double magnitude = std::pow(10.0, exponent);
+double ReadableStep(double raw) {
+    const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
     for (double factor : {1.0, 2.0, 2.5, 5.0}) {
         if (factor * magnitude >= raw) {
-            return {factor * magnitude, exponent, factor};
+            return factor * magnitude;
         }
     }
-    ++exponent;
-    magnitude = std::pow(10.0, exponent);
-    return {magnitude, exponent, 1.0};
+    return 10.0 * magnitude;
 }
 
-AxisTicks TicksOf(double min, double max, const Step& step) {
+AxisTicks TicksOf(double min, double max, double step) {
     AxisTicks ticks;
     // Beyond this many steps from zero a tick's k no longer fits, nor would
     // its label be readable: no ticks then.
     constexpr double farthest = 1e15;
-    if (!(std::fabs(min / step.value) < farthest && std::fabs(max / step.value) < farthest)) {
+    if (!(std::fabs(min / step) < farthest && std::fabs(max / step) < farthest)) {
         return ticks;
     }
-    ticks.step = step.value;
-    ticks.first = static_cast<long long>(std::ceil(min / step.value - Allowance));
-    ticks.last = static_cast<long long>(std::floor(max / step.value + Allowance));
-    ticks.decimals = std::max(0, -step.exponent) + (step.factor == 2.5 ? 1 : 0);
+    ticks.step = step;
+    ticks.first = static_cast<long long>(std::ceil(min / step - Allowance));
+    ticks.last = static_cast<long long>(std::floor(max / step + Allowance));
     return ticks;
 }
 
@@ -68,7 +58,7 @@ void LabelTicks(QCategoryAxis& axis, char decimalSeparator, int intervals) {
     axis.setStartValue(static_cast<double>(ticks.first - 1) * ticks.step);
     for (long long k = ticks.first; k <= ticks.last; ++k) {
         const double value = static_cast<double>(k) * ticks.step;
-        axis.append(QString::fromStdString(FormatUpTo(value, ticks.decimals, decimalSeparator)),
+        axis.append(QString::fromStdString(FormatTickLabel(value, ticks.step, decimalSeparator)),
                     value);
     }
 }
@@ -101,7 +91,7 @@ void FitAxis(QValueAxis& axis, double low, double high, int intervals) {
         low -= pad;
         high += pad;
     }
-    const double step = ReadableStep((high - low) / (intervals > 0 ? intervals : 1)).value;
+    const double step = ReadableStep((high - low) / (intervals > 0 ? intervals : 1));
     const double first = std::floor(low / step + Allowance) * step;
     const double last = std::ceil(high / step - Allowance) * step;
     if (qobject_cast<QCategoryAxis*>(&axis) == nullptr) {

@@ -17,13 +17,12 @@ class QValueAxis;
 QValueAxis* NewLinearAxis(char decimalSeparator, int intervals);
 
 // The ticks NewLinearAxis shows for min .. max: k x step for every whole k
-// with the tick inside the range (bounds included, up to rounding), and the
-// decimals their labels need.
+// with the tick inside the range (bounds included, up to rounding), each
+// labelled by FormatTickLabel.
 struct AxisTicks {
     double step = 1.0;
     long long first = 0; // k of the first tick
     long long last = -1; // k of the last tick (last < first: none)
-    int decimals = 0;
 };
 AxisTicks ReadableTicks(double min, double max, int intervals);
 

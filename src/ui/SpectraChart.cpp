@@ -1,18 +1,26 @@
 #include "ui/SpectraChart.h"
 
+#include "spectra/CircularFrequency.h"
 #include "spectra/SpectraStore.h"
+#include "spectra/SuiteSpectra.h"
+#include "spectra/Tripartite.h"
 #include "text/NumberText.h"
 #include "ui/ChartAxes.h"
 
 #include <QChart>
 #include <QChartView>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QGraphicsSimpleTextItem>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLegend>
+#include <QLegendMarker>
+#include <QLineEdit>
 #include <QLineSeries>
 #include <QLogValueAxis>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <QValueAxis>
@@ -35,9 +43,11 @@ struct XChoice {
 };
 const XChoice XChoices[] = {
     {"Period", "Period [sec]", 0,
-     [](const SpectraStore& s, std::size_t) -> const DOUBLEVECTOR& { return s.CurvePeriods(); }, true},
+     [](const SpectraStore& s, std::size_t) -> const DOUBLEVECTOR& { return s.CurvePeriods(); },
+     true},
     {"Frequency", "Frequency [HZ]", 1,
-     [](const SpectraStore& s, std::size_t) -> const DOUBLEVECTOR& { return s.CurveFrequencies(); }, true},
+     [](const SpectraStore& s, std::size_t) -> const DOUBLEVECTOR& { return s.CurveFrequencies(); },
+     true},
     {"Displacement", "Displacement [cm]", 0,
      [](const SpectraStore& s, std::size_t u) -> const DOUBLEVECTOR& {
          return s.DisplacementCurves[u];
@@ -112,6 +122,16 @@ const char* const SeriesColors[SpectraChart::SeriesCount] = {"#E007FE", "#FF1428
                                                              "#00BFFF", "#0000FF", "#0A9BC8"};
 constexpr qreal SeriesWidth = 2.0; // px
 
+// The records of a comparison, in turn (a colour-blind-safe set of ten).
+const char* const ComparisonColors[] = {"#1F77B4", "#FF7F0E", "#2CA02C", "#D62728", "#9467BD",
+                                        "#8C564B", "#E377C2", "#7F7F7F", "#BCBD22", "#17BECF"};
+constexpr int PseudoVelocityItem = 3;
+// A series whose legend marker stays hidden (the second line of mean ± σ,
+// the diagonal lines): the legend shows a marker again whenever its series is shown.
+constexpr const char* NotInLegend = "vorsenNotInLegend";
+constexpr int PseudoAccelerationItem = 4;
+constexpr int DisplacementItem = 0;
+
 // A RotD curve: the colour of its damping ratio's elastic curve, RotD50 dashed
 // and RotD100 dotted, so that the three curves of a ratio read as one family.
 QPen RotDPen(std::size_t curve, SpectraChart::RotDLine which) {
@@ -139,6 +159,28 @@ bool Within(double value, const AxisBounds& bounds) {
     return value >= bounds.min - allowance && value <= bounds.max + allowance;
 }
 } // namespace
+
+// The bounds of the points drawn so far.
+struct SpectraChart::Extent {
+    bool any = false;
+    double xLow = 0.0;
+    double xHigh = 0.0;
+    double yLow = 0.0;
+    double yHigh = 0.0;
+
+    void Add(double x, double y) {
+        if (!any) {
+            xLow = xHigh = x;
+            yLow = yHigh = y;
+            any = true;
+            return;
+        }
+        xLow = std::min(xLow, x);
+        xHigh = std::max(xHigh, x);
+        yLow = std::min(yLow, y);
+        yHigh = std::max(yHigh, y);
+    }
+};
 
 SpectraChart::SpectraChart(const SpectraStore& store, char decimalSeparator, QWidget* parent)
     : QWidget(parent), store(store), separator(decimalSeparator) {
@@ -200,8 +242,25 @@ SpectraChart::SpectraChart(const SpectraStore& store, char decimalSeparator, QWi
         }
     }
 
+    chkTripartite = new QCheckBox(QStringLiteral("Tripartite"));
+    chkTripartite->setObjectName(QStringLiteral("chkTripartite"));
+    chkCompare = new QCheckBox(QStringLiteral("Checked records at damping"));
+    chkCompare->setObjectName(QStringLiteral("chkCompare"));
+    edtCompareDamping = new QLineEdit(QStringLiteral("5"));
+    edtCompareDamping->setObjectName(QStringLiteral("edtCompareDamping"));
+    edtCompareDamping->setMaximumWidth(48);
+    btnTarget = new QPushButton(QStringLiteral("Target Spectrum..."));
+    btnTarget->setObjectName(QStringLiteral("btnTarget"));
+
     cht4 = new QChartView(chart);
     cht4->setObjectName(QStringLiteral("cht4"));
+    for (std::size_t which = 0; which < statistics.size(); ++which) {
+        QPen pen(QColor(20, 20, 20), which == 0 ? 3.0 : 1.5);
+        pen.setStyle(which == 0 ? Qt::SolidLine : Qt::DashLine);
+        statistics[which] = NewSeries(pen, which != static_cast<std::size_t>(Statistic::PlusSigma));
+    }
+    targetSeries = NewSeries(QPen(QColor(200, 0, 0), 3.0), true);
+    connect(chart, &QChart::plotAreaChanged, this, [this] { PlaceGridLabels(); });
     cht4->setMouseTracking(true);
     cht4->viewport()->setMouseTracking(true);
     cht4->viewport()->installEventFilter(this);
@@ -217,9 +276,19 @@ SpectraChart::SpectraChart(const SpectraStore& store, char decimalSeparator, QWi
     row->addSpacing(16);
     row->addWidget(lbl2);
     row->addStretch(1);
+    auto* views = new QHBoxLayout();
+    views->addWidget(chkTripartite);
+    views->addSpacing(16);
+    views->addWidget(chkCompare);
+    views->addWidget(edtCompareDamping);
+    views->addWidget(new QLabel(QStringLiteral("%")));
+    views->addSpacing(16);
+    views->addWidget(btnTarget);
+    views->addStretch(1);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addLayout(row);
+    layout->addLayout(views);
     layout->addWidget(cht4, 1);
 
     connect(cbb5, &QComboBox::currentIndexChanged, this, &SpectraChart::XAxisChanged);
@@ -228,6 +297,7 @@ SpectraChart::SpectraChart(const SpectraStore& store, char decimalSeparator, QWi
             [this](int index) { SetXScale(static_cast<Scale>(index)); });
     connect(cbbYScale, &QComboBox::currentIndexChanged, this,
             [this](int index) { SetYScale(static_cast<Scale>(index)); });
+    connect(chkTripartite, &QCheckBox::toggled, this, &SpectraChart::SetTripartite);
 
     ClearSpectraChart();
 }
@@ -247,7 +317,35 @@ std::vector<QLineSeries*> SpectraChart::AllSeries() const {
     for (const auto& pool : rotdSeries) {
         all.insert(all.end(), pool.begin(), pool.end());
     }
+    all.insert(all.end(), comparison.begin(), comparison.end());
+    all.insert(all.end(), statistics.begin(), statistics.end());
+    all.push_back(targetSeries);
+    all.insert(all.end(), gridLines.begin(), gridLines.end());
     return all;
+}
+
+QLineSeries* SpectraChart::StatisticSeries(Statistic which) const {
+    return statistics[static_cast<std::size_t>(which)];
+}
+
+QStringList SpectraChart::GridLabels() const {
+    QStringList labels;
+    for (const auto& [item, at] : gridLabels) {
+        labels.append(item->text());
+    }
+    return labels;
+}
+
+QLineSeries* SpectraChart::NewSeries(const QPen& pen, bool inLegend) {
+    QChart* chart = cht4->chart();
+    auto* line = new QLineSeries();
+    line->setPen(pen);
+    chart->addSeries(line);
+    line->attachAxis(axisX);
+    line->attachAxis(axisY);
+    line->hide();
+    line->setProperty(NotInLegend, !inLegend);
+    return line;
 }
 
 void SpectraChart::ClearSpectraChart() {
@@ -255,81 +353,315 @@ void SpectraChart::ClearSpectraChart() {
         line->clear();
         line->hide();
     }
+    for (auto& [item, at] : gridLabels) {
+        delete item;
+    }
+    gridLabels.clear();
     ScaleOf(xScale).empty(*axisX);
     ScaleOf(yScale).empty(*axisY);
+}
+
+void SpectraChart::SetTripartite(bool on) {
+    if (chkTripartite->isChecked() != on) {
+        const QSignalBlocker quiet(chkTripartite);
+        chkTripartite->setChecked(on);
+    }
+    if (tripartite == on) {
+        return;
+    }
+    tripartite = on;
+    cbb7->setEnabled(!on);
+    cbbXScale->setEnabled(!on);
+    cbbYScale->setEnabled(!on);
+    if (on) {
+        scalesBeforeTripartite[0] = xScale;
+        scalesBeforeTripartite[1] = yScale;
+        const QSignalBlocker quietX(cbb5);
+        const QSignalBlocker quietY(cbb7);
+        if (cbb5->currentIndex() == 2) {
+            cbb5->setCurrentIndex(0);
+            axisX->setTitleText(QString::fromLatin1(XChoices[0].title));
+        }
+        cbb7->setCurrentIndex(PseudoVelocityItem);
+        axisY->setTitleText(QString::fromLatin1(YChoices[PseudoVelocityItem].title));
+        SetScale(Qt::Horizontal, Scale::Logarithmic);
+        SetScale(Qt::Vertical, Scale::Logarithmic);
+    } else {
+        SetScale(Qt::Horizontal, scalesBeforeTripartite[0]);
+        SetScale(Qt::Vertical, scalesBeforeTripartite[1]);
+    }
+    Redraw();
+}
+
+void SpectraChart::SetComparison(const SuiteSpectra* compared, const QStringList& names) {
+    suite = compared;
+    suiteNames = names;
+    Redraw();
+}
+
+void SpectraChart::SetTarget(const std::optional<TargetSpectrum>& shown, double firstPeriod,
+                             double lastPeriod) {
+    target = shown;
+    scaleFirst = firstPeriod;
+    scaleLast = lastPeriod;
+    Redraw();
+}
+
+void SpectraChart::Plot(QLineSeries* line, const std::vector<double>& x,
+                        const std::vector<double>& y, std::size_t first, const QString& name,
+                        Extent& extent) const {
+    const ScaleChoice& xShown = ScaleOf(xScale);
+    const ScaleChoice& yShown = ScaleOf(yScale);
+    const std::size_t count = std::min(x.size(), y.size());
+    QList<QPointF> points;
+    points.reserve(static_cast<qsizetype>(count));
+    for (std::size_t i = first; i < count; ++i) {
+        if (!xShown.shows(x[i]) || !yShown.shows(y[i])) {
+            continue; // e.g. the period 0 on a logarithmic axis
+        }
+        points.append(QPointF(x[i], y[i]));
+        extent.Add(x[i], y[i]);
+    }
+    line->replace(points);
+    line->setName(name);
+    line->show();
+    if (line->property(NotInLegend).toBool()) {
+        for (QLegendMarker* marker : cht4->chart()->legend()->markers(line)) {
+            marker->setVisible(false);
+        }
+    }
+}
+
+QString SpectraChart::FactorSuffix(const std::vector<double>& periods,
+                                   const std::vector<double>& psa) {
+    if (!target) {
+        return {};
+    }
+    const std::variant<ScaleFit, std::string> fit =
+        FitScaleFactor(periods, psa, *target, scaleFirst, scaleLast, separator);
+    if (const auto* scale = std::get_if<ScaleFit>(&fit)) {
+        factors.emplace_back(scale->Factor);
+        return QString::fromUtf8(" \u00D7") + Text(FormatUpTo(scale->Factor, 3, separator));
+    }
+    factors.emplace_back(std::nullopt);
+    return {};
 }
 
 void SpectraChart::DrawSpectraChart(int xAxis, int quantity) {
     if (xAxis < 0 || quantity < 0 || xAxis >= XChoiceCount || quantity >= YChoiceCount) {
         return;
     }
+    factors.clear();
+    Extent extent;
+    if (suite != nullptr) {
+        DrawComparison(xAxis, quantity, extent);
+    } else {
+        DrawAnalysis(xAxis, quantity, extent);
+    }
+    DrawTarget(xAxis, quantity, extent);
+    if (extent.any) {
+        ScaleOf(xScale).fit(*axisX, extent.xLow, extent.xHigh);
+        ScaleOf(yScale).fit(*axisY, extent.yLow, extent.yHigh);
+    }
+    DrawGridLines();
+}
+
+void SpectraChart::DrawAnalysis(int xAxis, int quantity, Extent& extent) {
     const XChoice& xChoice = XChoices[xAxis];
     const std::vector<DOUBLEVECTOR>& yCurves = store.Curves(YChoices[quantity].quantity);
-    const std::size_t curves =
-        std::min({store.DisplacementCurves.size(), yCurves.size(), store.CurveRatios().size(),
-                  static_cast<std::size_t>(SeriesCount)});
-    const ScaleChoice& xShown = ScaleOf(xScale);
-    const ScaleChoice& yShown = ScaleOf(yScale);
-
-    bool any = false;
-    double xLow = 0.0;
-    double xHigh = 0.0;
-    double yLow = 0.0;
-    double yHigh = 0.0;
-    // Draws y against x into `line` (each up to the shorter list), widening the
-    // bounds of the drawn points.
-    auto draw = [&](QLineSeries* line, const DOUBLEVECTOR& x, const DOUBLEVECTOR& y,
-                    const QString& name) {
-        const std::size_t count = std::min(x.size(), y.size());
-        QList<QPointF> points;
-        points.reserve(static_cast<qsizetype>(count));
-        for (std::size_t i = xChoice.first; i < count; ++i) {
-            if (!xShown.shows(x[i]) || !yShown.shows(y[i])) {
-                continue; // e.g. the period 0 on a logarithmic axis
-            }
-            points.append(QPointF(x[i], y[i]));
-            if (!any) {
-                xLow = xHigh = x[i];
-                yLow = yHigh = y[i];
-                any = true;
-            } else {
-                xLow = std::min(xLow, x[i]);
-                xHigh = std::max(xHigh, x[i]);
-                yLow = std::min(yLow, y[i]);
-                yHigh = std::max(yHigh, y[i]);
-            }
-        }
-        line->replace(points);
-        line->setName(name);
-        line->show();
-    };
-    auto percent = [this](std::size_t u) {
-        return Text(FormatUpTo(store.CurveRatios()[u] * 100.0, 3, separator)) + QStringLiteral("%");
+    const std::vector<DOUBLEVECTOR>& psa = store.Curves(SpectrumQuantity::PseudoAcceleration);
+    const DOUBLEVECTOR& ratios = store.CurveRatios();
+    const std::size_t curves = std::min({store.DisplacementCurves.size(), yCurves.size(),
+                                         ratios.size(), static_cast<std::size_t>(SeriesCount)});
+    auto percent = [this, &ratios](std::size_t u) {
+        return Text(FormatUpTo(ratios[u] * 100.0, 3, separator)) + QStringLiteral("%");
     };
     for (std::size_t u = 0; u < curves; ++u) {
-        draw(series[u], xChoice.values(store, u), yCurves[u],
-             QStringLiteral("Damp. ") + percent(u));
+        const QString factor =
+            u < psa.size() ? FactorSuffix(store.CurvePeriods(), psa[u]) : QString();
+        Plot(series[u], xChoice.values(store, u), yCurves[u], xChoice.first,
+             QStringLiteral("Damp. ") + percent(u) + factor, extent);
     }
     const YChoice& yChoice = YChoices[quantity];
     if (xChoice.rotd && yChoice.rotd50 != nullptr) {
         const std::vector<DOUBLEVECTOR>& rotd50 = store.RotD.*yChoice.rotd50;
         const std::vector<DOUBLEVECTOR>& rotd100 = store.RotD.*yChoice.rotd100;
-        const std::size_t rotdCurves =
-            std::min({rotd50.size(), rotd100.size(), store.CurveRatios().size(),
-                      static_cast<std::size_t>(SeriesCount)});
+        const std::size_t rotdCurves = std::min(
+            {rotd50.size(), rotd100.size(), ratios.size(), static_cast<std::size_t>(SeriesCount)});
         for (std::size_t u = 0; u < rotdCurves; ++u) {
             const DOUBLEVECTOR& x = xChoice.values(store, u);
-            draw(rotdSeries[0][u], x, rotd50[u], QStringLiteral("RotD50 ") + percent(u));
-            draw(rotdSeries[1][u], x, rotd100[u], QStringLiteral("RotD100 ") + percent(u));
+            Plot(rotdSeries[0][u], x, rotd50[u], xChoice.first,
+                 QStringLiteral("RotD50 ") + percent(u), extent);
+            Plot(rotdSeries[1][u], x, rotd100[u], xChoice.first,
+                 QStringLiteral("RotD100 ") + percent(u), extent);
         }
     }
-    if (any) {
-        xShown.fit(*axisX, xLow, xHigh);
-        yShown.fit(*axisY, yLow, yHigh);
+}
+
+void SpectraChart::DrawComparison(int xAxis, int quantity, Extent& extent) {
+    const std::vector<DOUBLEVECTOR> yCurves = SuiteCurves(*suite, YChoices[quantity].quantity);
+    const std::vector<DOUBLEVECTOR> psa = SuiteCurves(*suite, SpectrumQuantity::PseudoAcceleration);
+    const std::vector<DOUBLEVECTOR> sd = SuiteCurves(*suite, SpectrumQuantity::Displacement);
+    const bool byFrequency = xAxis == 1;
+    const std::size_t first = XChoices[xAxis].first;
+    while (comparison.size() < yCurves.size()) {
+        const std::size_t r = comparison.size();
+        comparison.push_back(NewSeries(
+            QPen(QColor(QString::fromLatin1(ComparisonColors[r % std::size(ComparisonColors)])),
+                 SeriesWidth),
+            true));
+    }
+    auto xOf = [&](std::size_t r) -> const DOUBLEVECTOR& {
+        if (xAxis == 2) {
+            return sd[r];
+        }
+        return byFrequency ? suite->Frequencies : suite->Periods;
+    };
+    for (std::size_t r = 0; r < yCurves.size(); ++r) {
+        const QString name = r < static_cast<std::size_t>(suiteNames.size())
+                                 ? suiteNames[static_cast<int>(r)]
+                                 : QString();
+        Plot(comparison[r], xOf(r), yCurves[r], first, name + FactorSuffix(suite->Periods, psa[r]),
+             extent);
+    }
+    if (xAxis == 2) {
+        return; // the records' displacements differ: no common abscissa for the statistics
+    }
+    const std::optional<SuiteStatistics> stats = ComputeSuiteStatistics(yCurves);
+    if (!stats) {
+        return;
+    }
+    const DOUBLEVECTOR& grid = byFrequency ? suite->Frequencies : suite->Periods;
+    DOUBLEVECTOR x;
+    for (std::size_t index : stats->Index) {
+        x.push_back(index < grid.size() ? grid[index] : 0.0);
+    }
+    const std::size_t from = byFrequency && !stats->Index.empty() && stats->Index[0] == 0 ? 1 : 0;
+    Plot(statistics[0], x, stats->GeometricMean, from, QStringLiteral("Geometric mean"), extent);
+    Plot(statistics[1], x, stats->MinusSigma, from, QString::fromUtf8("Mean \u00B1 \u03C3"),
+         extent);
+    Plot(statistics[2], x, stats->PlusSigma, from, QString(), extent);
+}
+
+void SpectraChart::DrawTarget(int xAxis, int quantity, Extent& extent) {
+    if (!target || !(quantity == PseudoAccelerationItem || quantity == PseudoVelocityItem ||
+                     quantity == DisplacementItem)) {
+        return;
+    }
+    const DOUBLEVECTOR& grid = suite != nullptr ? suite->Periods : store.CurvePeriods();
+    double low = 0.0;
+    double high = 0.0;
+    for (double period : grid) {
+        if (period > 0.0 && (low == 0.0 || period < low)) {
+            low = period;
+        }
+        high = std::max(high, period);
+    }
+    if (!(low > 0.0 && high > low)) {
+        return;
+    }
+    // Finely spaced on a logarithmic scale, so that the shape's corners show
+    // on either scale; the code shapes also at the period 0.
+    constexpr int samples = 600;
+    DOUBLEVECTOR periods;
+    if (!std::holds_alternative<TabulatedTarget>(*target)) {
+        periods.push_back(0.0);
+    }
+    for (int i = 0; i <= samples; ++i) {
+        periods.push_back(low * std::pow(high / low, static_cast<double>(i) / samples));
+    }
+    DOUBLEVECTOR x;
+    DOUBLEVECTOR y;
+    for (double period : periods) {
+        const std::optional<double> psa = TargetPsa(*target, period);
+        if (!psa) {
+            continue;
+        }
+        const double omega = period > 0.0 ? CircularFrequency(period) : 0.0;
+        const double sd = period > 0.0 ? *psa * gravity / (omega * omega) : 0.0;
+        double value = *psa;
+        if (quantity == PseudoVelocityItem) {
+            value = period > 0.0 ? PseudoVelocity(omega, sd) : 0.0;
+        } else if (quantity == DisplacementItem) {
+            value = sd;
+        }
+        double abscissa = period;
+        if (xAxis == 1) {
+            if (period <= 0.0) {
+                continue;
+            }
+            abscissa = 1.0 / period;
+        } else if (xAxis == 2) {
+            abscissa = sd;
+        }
+        x.push_back(abscissa);
+        y.push_back(value);
+    }
+    Plot(targetSeries, x, y, 0, Text(TargetTitle(*target, separator)), extent);
+}
+
+void SpectraChart::DrawGridLines() {
+    for (auto& [item, at] : gridLabels) {
+        delete item;
+    }
+    gridLabels.clear();
+    for (QLineSeries* line : gridLines) {
+        line->clear();
+        line->hide();
+    }
+    if (!tripartite) {
+        return;
+    }
+    const AxisBounds x = Bounds(*axisX);
+    const AxisBounds v = Bounds(*axisY);
+    const TripartiteAbscissa abscissa =
+        cbb5->currentIndex() == 1 ? TripartiteAbscissa::Frequency : TripartiteAbscissa::Period;
+    const std::vector<TripartiteLine> lines =
+        TripartiteGridLines({x.min, x.max, v.min, v.max}, abscissa, gravity, separator);
+    QChart* chart = cht4->chart();
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const TripartiteLine& line = lines[i];
+        if (i == gridLines.size()) {
+            gridLines.push_back(NewSeries(QPen(), false));
+        }
+        QLineSeries* series = gridLines[i];
+        const QColor colour = line.Family == TripartiteFamily::Displacement ? QColor(70, 110, 200)
+                                                                            : QColor(200, 110, 40);
+        QPen pen(colour, line.Major ? 1.0 : 0.6);
+        pen.setStyle(line.Major ? Qt::SolidLine : Qt::DotLine);
+        series->setPen(pen);
+        series->replace({QPointF(line.X1, line.V1), QPointF(line.X2, line.V2)});
+        series->setName(QString());
+        series->show();
+        for (QLegendMarker* marker : chart->legend()->markers(series)) {
+            marker->setVisible(false);
+        }
+        auto* label = new QGraphicsSimpleTextItem(Text(line.Label), chart);
+        label->setBrush(colour);
+        QFont font = label->font();
+        font.setPointSizeF(7.0);
+        label->setFont(font);
+        gridLabels.emplace_back(label, QPointF(line.LabelX, line.LabelV));
+    }
+    PlaceGridLabels();
+}
+
+void SpectraChart::PlaceGridLabels() {
+    QChart* chart = cht4->chart();
+    const QRectF plot = chart->plotArea();
+    for (auto& [item, at] : gridLabels) {
+        const QPointF position = chart->mapToPosition(at, series[0]);
+        item->setPos(position - QPointF(item->boundingRect().width() / 2.0,
+                                        item->boundingRect().height() / 2.0));
+        item->setVisible(plot.contains(position));
     }
 }
 
 void SpectraChart::XAxisChanged(int index) {
+    if (tripartite && index == 2) {
+        cbb5->setCurrentIndex(0); // no displacement abscissa in the tripartite view
+        return;
+    }
     if (index >= 0 && index < XChoiceCount) {
         axisX->setTitleText(QString::fromLatin1(XChoices[index].title));
     }

@@ -41,7 +41,12 @@ TEST_P(AxisLabels, AreExactMultiplesOfTheStepWithinTheRange) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, AxisLabels,
     ::testing::Values(
-        TickCase{"AroundZero", -0.3, 0.3, 6, '.', {"-0.3", "-0.2", "-0.1", "0", "0.1", "0.2", "0.3"},
+        TickCase{"AroundZero",
+                 -0.3,
+                 0.3,
+                 6,
+                 '.',
+                 {"-0.3", "-0.2", "-0.1", "0", "0.1", "0.2", "0.3"},
                  -0.3},
         TickCase{"CommaSeparator", -0.5, 0.5, 4, ',', {"-0,5", "-0,25", "0", "0,25", "0,5"}, -0.5},
         TickCase{"WholeNumbers", 0.0, 40.0, 4, '.', {"0", "10", "20", "30", "40"}, 0.0},
