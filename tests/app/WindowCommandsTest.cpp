@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
 #include <QLineEdit>
@@ -24,6 +25,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
@@ -581,6 +583,159 @@ TEST_F(Commands, RedrawAfterAnExportWithOtherRatiosAndGridKeepsTheCurvesOwnTitle
     EXPECT_EQ(window.Chart()->Series(0)->name(), "Damp. 5%");
     EXPECT_EQ(window.Chart()->Series(0)->points(), before);
     EXPECT_FALSE(window.Chart()->Series(1)->isVisible());
+}
+
+// The comparison of the checked records: records 1, 2 and 4 times one motion
+// have the geometric mean of twice it and a log standard deviation of ln 2.
+TEST_F(Commands, ComparisonOfScaledRecordsDrawsEachWithItsGeometricMeanAndSigma) {
+    window.ImportRecordFiles(ImportChoice{}, {Write("in/A.txt", Motion(200, 1.0)),
+                                              Write("in/B.txt", Motion(200, 2.0)),
+                                              Write("in/C.txt", Motion(200, 4.0))});
+    Button("btn11")->click();
+    Check("lst3", {0, 1, 2});
+    SpectraChart* chart = window.Chart();
+    chart->YAxisList()->setCurrentIndex(4);
+    chart->CompareDampingField()->setText("5");
+    chart->CompareBox()->setChecked(true);
+    ASSERT_TRUE(chart->Comparing());
+    ASSERT_EQ(chart->ComparisonSeries().size(), 3u);
+    const QStringList names = {"A.txt", "B.txt", "C.txt"};
+    for (int r = 0; r < 3; ++r) {
+        EXPECT_TRUE(chart->ComparisonSeries()[static_cast<std::size_t>(r)]->isVisible());
+        EXPECT_EQ(chart->ComparisonSeries()[static_cast<std::size_t>(r)]->name(), names[r]);
+    }
+    EXPECT_FALSE(chart->Series(0)->isVisible());
+    const QList<QPointF> a = chart->ComparisonSeries()[0]->points();
+    const QList<QPointF> mean =
+        chart->StatisticSeries(SpectraChart::Statistic::GeometricMean)->points();
+    const QList<QPointF> plus =
+        chart->StatisticSeries(SpectraChart::Statistic::PlusSigma)->points();
+    ASSERT_EQ(mean.size(), a.size()); // PSA is positive at every period, 0 included
+    for (qsizetype i = 0; i < mean.size(); ++i) {
+        const QPointF& record = a[i];
+        EXPECT_DOUBLE_EQ(mean[i].x(), record.x());
+        EXPECT_NEAR(mean[i].y() / record.y(), 2.0, 1e-12) << i;
+        EXPECT_NEAR(plus[i].y() / mean[i].y(), 2.0, 1e-12) << i;
+    }
+
+    // Unchecked: the analysis is drawn again.
+    chart->CompareBox()->setChecked(false);
+    EXPECT_FALSE(chart->Comparing());
+    EXPECT_FALSE(chart->ComparisonSeries()[0]->isVisible());
+    EXPECT_TRUE(chart->Series(0)->isVisible());
+}
+
+TEST_F(Commands, ComparisonRefusalsLeaveItOffAndClearDataEndsIt) {
+    Import({"A.txt", "B.txt"});
+    SpectraChart* chart = window.Chart();
+    chart->CompareBox()->setChecked(true);
+    EXPECT_EQ(platform.Texts("Information"),
+              (std::vector<QString>{"Check the Time History Record first!"}));
+    EXPECT_FALSE(chart->CompareBox()->isChecked());
+
+    Check("lst3", {0, 1});
+    chart->CompareDampingField()->setText("abc");
+    chart->CompareBox()->setChecked(true);
+    ASSERT_EQ(platform.Texts("Warning").size(), 1u);
+    EXPECT_NE(platform.Texts("Warning")[0].indexOf("abc"), -1);
+    EXPECT_FALSE(chart->CompareBox()->isChecked());
+    EXPECT_FALSE(chart->Comparing());
+
+    // Two records: their curves, no statistics.
+    chart->CompareDampingField()->setText("5");
+    chart->CompareBox()->setChecked(true);
+    ASSERT_TRUE(chart->Comparing());
+    EXPECT_TRUE(chart->ComparisonSeries()[1]->isVisible());
+    EXPECT_FALSE(chart->StatisticSeries(SpectraChart::Statistic::GeometricMean)->isVisible());
+
+    window.ClearData();
+    EXPECT_FALSE(chart->Comparing());
+    EXPECT_FALSE(chart->CompareBox()->isChecked());
+    EXPECT_TRUE(window.workspace().Comparison.Records.empty());
+    EXPECT_FALSE(chart->ComparisonSeries()[0]->isVisible());
+}
+
+TEST_F(Commands, TargetSpectrumIsDrawnForPseudoQuantitiesWithEachCurvesScaleFactor) {
+    Import({"A.txt"});
+    SetDamping({"5", "10"});
+    Button("btn11")->click();
+    SpectraChart* chart = window.Chart();
+    chart->YAxisList()->setCurrentIndex(4);
+    platform.modalScript = [](QDialog& dialog) {
+        dialog.findChild<QComboBox*>("cbbKind")->setCurrentIndex(2); // ASCE 7
+        dialog.findChild<QLineEdit*>("edtSds")->setText("0.8");
+        dialog.findChild<QLineEdit*>("edtSd1")->setText("0.4");
+        dialog.findChild<QLineEdit*>("edtTl")->setText("8");
+        dialog.findChild<QPushButton*>("btnOk")->click();
+        return dialog.result();
+    };
+    Button("btnTarget")->click();
+    ASSERT_TRUE(window.workspace().Target.Target.has_value());
+    EXPECT_TRUE(chart->TargetSeries()->isVisible());
+    EXPECT_EQ(chart->TargetSeries()->name(), "ASCE 7 (SDS 0.8, SD1 0.4, TL 8)");
+    // The plateau: S_DS between T_0 = 0.1 s and T_S = 0.5 s.
+    for (const QPointF& point : chart->TargetSeries()->points()) {
+        if (point.x() >= 0.1 && point.x() <= 0.5) {
+            EXPECT_DOUBLE_EQ(point.y(), 0.8) << point.x();
+        }
+    }
+    ASSERT_EQ(chart->ScaleFactors().size(), 2u);
+    for (int u = 0; u < 2; ++u) {
+        ASSERT_TRUE(chart->ScaleFactors()[static_cast<std::size_t>(u)].has_value());
+        EXPECT_NE(chart->Series(u)->name().indexOf(QString::fromUtf8(" \u00D7")), -1);
+    }
+    // The less damped curve is the larger: it needs the smaller factor.
+    EXPECT_LT(*chart->ScaleFactors()[0], *chart->ScaleFactors()[1]);
+
+    chart->YAxisList()->setCurrentIndex(1); // SV: no target
+    EXPECT_FALSE(chart->TargetSeries()->isVisible());
+
+    // "None" takes it away.
+    platform.modalScript = [](QDialog& dialog) {
+        dialog.findChild<QComboBox*>("cbbKind")->setCurrentIndex(0);
+        dialog.findChild<QPushButton*>("btnOk")->click();
+        return dialog.result();
+    };
+    Button("btnTarget")->click();
+    chart->YAxisList()->setCurrentIndex(4);
+    EXPECT_FALSE(chart->TargetSeries()->isVisible());
+    EXPECT_TRUE(chart->ScaleFactors().empty());
+    EXPECT_EQ(chart->Series(0)->name(), "Damp. 5%");
+}
+
+TEST_F(Commands, TripartiteViewDrawsPseudoVelocityOnLogAxesWithLabelledDiagonals) {
+    Import({"A.txt"});
+    Button("btn11")->click();
+    SpectraChart* chart = window.Chart();
+    chart->XAxisList()->setCurrentIndex(2); // Displacement: no tripartite abscissa
+    chart->TripartiteBox()->setChecked(true);
+    EXPECT_EQ(chart->XAxisList()->currentIndex(), 0);
+    EXPECT_EQ(chart->YAxisList()->currentIndex(), 3);
+    EXPECT_FALSE(chart->YAxisList()->isEnabled());
+    EXPECT_EQ(chart->XScale(), SpectraChart::Scale::Logarithmic);
+    EXPECT_EQ(chart->YScale(), SpectraChart::Scale::Logarithmic);
+    ASSERT_FALSE(chart->GridLines().empty());
+    const QStringList labels = chart->GridLabels();
+    EXPECT_TRUE(labels.filter(QRegularExpression(" cm$")).size() > 0)
+        << labels.join("|").toStdString();
+    EXPECT_TRUE(labels.filter(QRegularExpression(" g$")).size() > 0)
+        << labels.join("|").toStdString();
+    // The curve is the store's PSV without its period 0.
+    EXPECT_EQ(chart->Series(0)->count(), static_cast<int>(store.Periods.size()) - 1);
+
+    chart->XAxisList()->setCurrentIndex(2); // refused while tripartite
+    EXPECT_EQ(chart->XAxisList()->currentIndex(), 0);
+    chart->XAxisList()->setCurrentIndex(1); // frequency: the lines follow
+    EXPECT_FALSE(chart->GridLines().empty());
+
+    chart->TripartiteBox()->setChecked(false);
+    EXPECT_TRUE(chart->YAxisList()->isEnabled());
+    EXPECT_EQ(chart->XScale(), SpectraChart::Scale::Linear);
+    EXPECT_EQ(chart->YScale(), SpectraChart::Scale::Linear);
+    for (QLineSeries* line : chart->GridLines()) {
+        EXPECT_FALSE(line->isVisible());
+    }
+    EXPECT_TRUE(chart->GridLabels().isEmpty());
 }
 
 std::string Bytes(const fs::path& path) {
