@@ -588,9 +588,19 @@ TEST_F(Commands, RedrawAfterAnExportWithOtherRatiosAndGridKeepsTheCurvesOwnTitle
 // The comparison of the checked records: records 1, 2 and 4 times one motion
 // have the geometric mean of twice it and a log standard deviation of ln 2.
 TEST_F(Commands, ComparisonOfScaledRecordsDrawsEachWithItsGeometricMeanAndSigma) {
-    window.ImportRecordFiles(ImportChoice{}, {Write("in/A.txt", Motion(200, 1.0)),
-                                              Write("in/B.txt", Motion(200, 2.0)),
-                                              Write("in/C.txt", Motion(200, 4.0))});
+    // Written to the last digit, so that the records are exact multiples.
+    auto motion = [](double scale) {
+        std::ostringstream text;
+        text.precision(17);
+        for (int i = 0; i < 200; ++i) {
+            const double t = i * 0.01;
+            text << scale * 0.3 * std::exp(-0.8 * t) * std::sin(9.0 * t) << "\n";
+        }
+        return text.str();
+    };
+    window.ImportRecordFiles(ImportChoice{},
+                             {Write("in/A.txt", motion(1.0)), Write("in/B.txt", motion(2.0)),
+                              Write("in/C.txt", motion(4.0))});
     Button("btn11")->click();
     Check("lst3", {0, 1, 2});
     SpectraChart* chart = window.Chart();
