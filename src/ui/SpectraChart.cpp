@@ -504,12 +504,23 @@ void SpectraChart::DrawComparison(int xAxis, int quantity, Extent& extent) {
     const std::vector<DOUBLEVECTOR> sd = SuiteCurves(*suite, SpectrumQuantity::Displacement);
     const bool byFrequency = xAxis == 1;
     const std::size_t first = XChoices[xAxis].first;
-    while (comparison.size() < yCurves.size()) {
-        const std::size_t r = comparison.size();
-        comparison.push_back(NewSeries(
-            QPen(QColor(QString::fromLatin1(ComparisonColors[r % std::size(ComparisonColors)])),
-                 SeriesWidth),
-            true));
+    if (comparison.size() < yCurves.size()) {
+        while (comparison.size() < yCurves.size()) {
+            const std::size_t r = comparison.size();
+            comparison.push_back(NewSeries(
+                QPen(QColor(QString::fromLatin1(ComparisonColors[r % std::size(ComparisonColors)])),
+                     SeriesWidth),
+                true));
+        }
+        // The legend lists the series in the chart's order: the records before
+        // their statistics and the target.
+        QChart* chart = cht4->chart();
+        for (QLineSeries* line : {statistics[0], statistics[1], statistics[2], targetSeries}) {
+            chart->removeSeries(line);
+            chart->addSeries(line);
+            line->attachAxis(axisX);
+            line->attachAxis(axisY);
+        }
     }
     auto xOf = [&](std::size_t r) -> const DOUBLEVECTOR& {
         if (xAxis == 2) {
