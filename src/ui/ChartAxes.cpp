@@ -2,10 +2,13 @@
 
 #include "text/NumberText.h"
 
+#include <QAction>
 #include <QCategoryAxis>
 #include <QChart>
+#include <QChartView>
 #include <QLocale>
 #include <QLogValueAxis>
+#include <QMouseEvent>
 #include <QValueAxis>
 
 #include <cmath>
@@ -62,6 +65,24 @@ void LabelTicks(QCategoryAxis& axis, char decimalSeparator, int intervals) {
                     value);
     }
 }
+// Keeps the right button's press and release from the chart view, which
+// zooms out on them when a rubber band is set; the context menu still opens.
+class RightButtonFilter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
+            type == QEvent::MouseButtonDblClick) {
+            if (static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
 } // namespace
 
 AxisTicks ReadableTicks(double min, double max, int intervals) {
@@ -141,4 +162,15 @@ void UseDecimalSeparator(QChart& chart, char decimalSeparator) {
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
     chart.setLocale(locale);
     chart.setLocalizeNumbers(true);
+}
+
+QAction* EnableZoom(QChartView& view) {
+    view.setRubberBand(QChartView::RectangleRubberBand);
+    view.viewport()->installEventFilter(new RightButtonFilter(&view));
+    auto* reset = new QAction(QStringLiteral("Reset Zoom"), &view);
+    reset->setObjectName(QStringLiteral("actResetZoom"));
+    view.addAction(reset);
+    view.setContextMenuPolicy(Qt::ActionsContextMenu);
+    QObject::connect(reset, &QAction::triggered, &view, [&view] { view.chart()->zoomReset(); });
+    return reset;
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 class QAbstractAxis;
+class QAction;
 class QChart;
+class QChartView;
 class QLogValueAxis;
 class QValueAxis;
 
@@ -50,3 +52,11 @@ AxisBounds Bounds(const QAbstractAxis& axis);
 // The axes need a label format with a precision ("%.6g"): localized labels
 // written with a bare "%g" come out empty.
 void UseDecimalSeparator(QChart& chart, char decimalSeparator);
+
+// Zoom by dragging a rectangle over the chart, and "Reset Zoom" among the
+// view's actions (its context menu), which gives back the ranges of before
+// the first zoom. The right button only opens that menu (a chart view would
+// otherwise zoom out on it). Whoever redraws the chart with new data calls
+// its zoomReset() first, so that a reset never returns to an old record's
+// ranges. Returns the action.
+QAction* EnableZoom(QChartView& view);

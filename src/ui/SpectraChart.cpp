@@ -7,6 +7,7 @@
 #include "text/NumberText.h"
 #include "ui/ChartAxes.h"
 
+#include <QAction>
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
@@ -264,6 +265,8 @@ SpectraChart::SpectraChart(const SpectraStore& store, char decimalSeparator, QWi
     cht4->setMouseTracking(true);
     cht4->viewport()->setMouseTracking(true);
     cht4->viewport()->installEventFilter(this);
+    // The diagonal lines are drawn for the ranges shown: again after a zoom.
+    connect(EnableZoom(*cht4), &QAction::triggered, this, [this] { DrawGridLines(); });
 
     auto* row = new QHBoxLayout();
     row->addWidget(xLabel);
@@ -349,6 +352,7 @@ QLineSeries* SpectraChart::NewSeries(const QPen& pen, bool inLegend) {
 }
 
 void SpectraChart::ClearSpectraChart() {
+    cht4->chart()->zoomReset();
     for (QLineSeries* line : AllSeries()) {
         line->clear();
         line->hide();
@@ -452,6 +456,7 @@ void SpectraChart::DrawSpectraChart(int xAxis, int quantity) {
         return;
     }
     factors.clear();
+    cht4->chart()->zoomReset();
     Extent extent;
     if (suite != nullptr) {
         DrawComparison(xAxis, quantity, extent);
@@ -753,6 +758,12 @@ void SpectraChart::UpdateReadOut(const QPoint& pos) {
 bool SpectraChart::eventFilter(QObject* watched, QEvent* event) {
     if (watched == cht4->viewport() && event->type() == QEvent::MouseMove) {
         UpdateReadOut(static_cast<QMouseEvent*>(event)->position().toPoint());
+    }
+    if (watched == cht4->viewport() && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && tripartite) {
+        // After the view has zoomed to the dragged rectangle.
+        QMetaObject::invokeMethod(
+            this, [this] { DrawGridLines(); }, Qt::QueuedConnection);
     }
     return QWidget::eventFilter(watched, event);
 }

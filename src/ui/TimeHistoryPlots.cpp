@@ -139,6 +139,9 @@ TimeHistoryPlots::TimeHistoryPlots(char decimalSeparator, QWidget* parent)
     for (std::size_t chart = 0; chart < plots.size(); ++chart) {
         connect(plots[chart].view->chart(), &QChart::plotAreaChanged, this,
                 [this, chart] { DrawLines(plots[chart]); });
+        // A zoom thins the samples again for the narrower time range.
+        connect(plots[chart].time, &QValueAxis::rangeChanged, this,
+                [this, chart] { DrawLines(plots[chart]); });
     }
 }
 
@@ -193,6 +196,7 @@ TimeHistoryPlots::Plot TimeHistoryPlots::CreatePlot(const QString& valueTitle,
     }
 
     plot.view = new QChartView(chart);
+    EnableZoom(*plot.view);
     plot.view->setMinimumHeight(60);
     plot.view->setFrameShape(QFrame::NoFrame);
     plot.uncorrected = uncorrected;
@@ -205,6 +209,7 @@ TimeHistoryPlots::Plot TimeHistoryPlots::CreatePlot(const QString& valueTitle,
 
 void TimeHistoryPlots::ClearTimeHistoryPlots() {
     for (Plot& plot : plots) {
+        plot.view->chart()->zoomReset();
         plot.uncorrectedPoints.clear();
         plot.correctedPoints.clear();
         plot.uncorrected->clear();
@@ -232,6 +237,7 @@ void TimeHistoryPlots::PlotRecord(const TimeHistory& record) {
             plot.correctedPoints = Points(*corrected[chart], dt);
         }
         PlaceMarks(*plot.marks, plot.uncorrectedPoints);
+        plot.view->chart()->zoomReset();
         // Axes before lines: every change of either redraws the lines.
         FitAxes(plot);
         DrawLines(plot);

@@ -5,8 +5,13 @@
 #include "UiTestData.h"
 #include "ui/TimeHistoryPlots.h"
 
+#include <QAction>
 #include <QCategoryAxis>
+#include <QChart>
+#include <QChartView>
+#include <QTest>
 #include <QValueAxis>
+#include <QXYSeries>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -91,6 +96,62 @@ TEST(TimeHistoryPlots, ClearingPutsTheAxesBackAsAtTheStart) {
         EXPECT_EQ(plots.ValueAxis(chart)->min(), 0.0) << chart;
         EXPECT_EQ(plots.ValueAxis(chart)->max(), 1.0) << chart;
     }
+}
+
+} // namespace
+
+namespace {
+
+QAction* ResetZoom(QChartView& view) {
+    for (QAction* action : view.actions()) {
+        if (action->objectName() == "actResetZoom") {
+            return action;
+        }
+    }
+    return nullptr;
+}
+
+TEST(ChartZoom, ARectangleZoomsResetZoomGoesBackAndNewDataStartsUnzoomed) {
+    TimeHistoryPlots plots;
+    plots.resize(800, 600);
+    plots.show();
+    auto record = uitest::MakeLongRecord("r.txt", 0.01, 20000);
+    plots.PlotRecord(*record);
+    QChartView* view = plots.ChartView(0);
+    ASSERT_EQ(view->rubberBand(), QChartView::RectangleRubberBand);
+    QAction* reset = ResetZoom(*view);
+    ASSERT_NE(reset, nullptr);
+    const double fittedMin = plots.TimeAxis(0)->min();
+    const double fittedMax = plots.TimeAxis(0)->max();
+
+    // The right button opens the menu and zooms nothing out.
+    const QPoint middle = view->viewport()->rect().center();
+    QTest::mouseClick(view->viewport(), Qt::RightButton, Qt::NoModifier, middle);
+    EXPECT_EQ(plots.TimeAxis(0)->min(), fittedMin);
+    EXPECT_EQ(plots.TimeAxis(0)->max(), fittedMax);
+
+    const QRectF area = view->chart()->plotArea();
+    const qsizetype drawnBefore = plots.Series(0, 0)->count();
+    view->chart()->zoomIn(
+        QRectF(area.left() + area.width() / 4, area.top(), area.width() / 4, area.height()));
+    EXPECT_GT(plots.TimeAxis(0)->min(), fittedMin);
+    EXPECT_LT(plots.TimeAxis(0)->max(), fittedMax);
+    // The line is thinned again for the narrower range: finer, so more points.
+    EXPECT_GT(plots.Series(0, 0)->count(), drawnBefore);
+    reset->trigger();
+    EXPECT_EQ(plots.TimeAxis(0)->min(), fittedMin);
+    EXPECT_EQ(plots.TimeAxis(0)->max(), fittedMax);
+
+    // Zoomed, then a record of another length: its own fitted range, and a
+    // reset keeps it.
+    view->chart()->zoomIn(QRectF(area.left(), area.top(), area.width() / 2, area.height()));
+    plots.ClearTimeHistoryPlots();
+    auto shorter = uitest::MakeLongRecord("s.txt", 0.01, 5000);
+    plots.PlotRecord(*shorter);
+    const double shortMax = plots.TimeAxis(0)->max();
+    EXPECT_LT(shortMax, fittedMax);
+    reset->trigger();
+    EXPECT_EQ(plots.TimeAxis(0)->max(), shortMax);
 }
 
 } // namespace
