@@ -6,11 +6,13 @@
 #include "spectra/DampingAndPeriods.h"
 #include "text/NumberText.h"
 #include "ui/ChartAxes.h"
+#include "ui/ChartExportDialog.h"
 #include "ui/StringGrid.h"
 
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -125,6 +127,7 @@ DuctilityPanel::DuctilityPanel(Platform& platform, RecordSource record, Settings
     chartView->setObjectName(QStringLiteral("chtDuctility"));
     chartView->setRenderHint(QPainter::Antialiasing);
     chartView->setMinimumHeight(260);
+    AddChartExportAction(*chartView, platform, [this] { return ExportPicture(); });
     table = new StringGrid(platform, splitter);
     table->setObjectName(QStringLiteral("strngrdDuctility"));
     table->SetSize(2, 2);
@@ -181,11 +184,19 @@ void DuctilityPanel::Compute() {
         return;
     }
     spectra = std::move(computed);
+    spectraTitle = JoinTitle({RecordTitle(*record), QStringLiteral("Constant ductility"),
+                              DampingTitle({request->DampingRatio}, separator)});
+    spectraBase = QString::fromLocal8Bit(record->GetName());
     for (const std::string& message : outcome.Messages) {
         platform.Message(Text(message));
     }
     Draw();
     FillTable();
+}
+
+ChartPicture DuctilityPanel::ExportPicture() const {
+    const QString base = spectraBase.isEmpty() ? QStringLiteral("chart") : spectraBase;
+    return {{chartView->chart()}, spectraTitle, QFileInfo(base).completeBaseName() + "_CD"};
 }
 
 std::optional<DuctilityRequest> DuctilityPanel::ReadRequest() {
