@@ -9,9 +9,11 @@
 //   vorsen-cli summary [options] FILE... writes one CSV row per record
 //   vorsen-cli plot th|rs [options] FILE... writes <base>_TH.<ext> or <base>_RS.<ext>
 //
-// plot analyses on the worker pool as rs does and draws on the main thread,
-// where the Qt widgets live (cli/PlotPicture, built with the desktop program's
-// charts); the Qt application is made only for plot.
+// plot runs in vorsen-plot, this program built with the desktop program's
+// charts (cli/PlotPicture) and installed beside it: vorsen-cli execs it with
+// the same arguments, so that vorsen-cli itself loads no Qt. There plot
+// analyses on the worker pool as rs does and draws on the main thread, where
+// the Qt widgets live; the Qt application is made only for plot.
 // The subcommands and their options are the table of cli/CommandLine. Options
 // are checked by the same functions, with the same messages, as the program's
 // dialogs; each file is imported, corrected and reported by the same core calls
@@ -940,6 +942,25 @@ int Run(const CliJob& job) {
     return failures == 0 && inputMessages.empty() && outputWritten ? 0 : 1;
 }
 
+#ifndef VORSEN_CLI_PLOT
+// plot: replaces this process by vorsen-plot, found beside this program, with
+// the same arguments; returns only when it cannot be started.
+int RunPlotProgram(char** argv) {
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    const std::filesystem::path folder =
+        error ? std::filesystem::path(argv[0]).parent_path() : self.parent_path();
+    const std::string helper = (folder / "vorsen-plot").string();
+    ::execv(helper.c_str(), argv);
+    const int reason = errno;
+    std::fprintf(stderr,
+                 "vorsen-cli: plot draws in %s (built with the desktop program), which cannot "
+                 "be started: %s\n",
+                 helper.c_str(), std::strerror(reason));
+    return 1;
+}
+#endif
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -972,9 +993,7 @@ int main(int argc, char** argv) {
         const PlotSession session;
         return Run(job);
 #else
-        std::fprintf(stderr, "vorsen-cli: plot needs the charts of the desktop program; this "
-                             "vorsen-cli was built without Qt\n");
-        return 1;
+        return RunPlotProgram(argv);
 #endif
     } catch (const std::exception& error) {
         std::fprintf(stderr, "vorsen-cli: %s\n", error.what());

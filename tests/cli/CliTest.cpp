@@ -1605,3 +1605,23 @@ TEST_F(CliTest, PlotGoesOnPastAFailingFileAndRefusesASecondPictureOfOneName) {
         << run.err;
     EXPECT_EQ(ReadPngFacts(ReadFile(Path("EQ1_TH.png"))).width, 1600u);
 }
+
+TEST_F(CliTest, PlotWithoutItsDrawingProgramSaysSoAndTheOtherSubcommandsWork) {
+    // vorsen-cli copied alone: plot finds no vorsen-plot beside it.
+    fs::create_directory(Path("bin"));
+    fs::copy_file(program, Path("bin/vorsen-cli"));
+    program = Path("bin/vorsen-cli");
+    WriteMotion("EQ1.txt", 100);
+    const RunResult plot = Run({"plot", "rs", "EQ1.txt"});
+    EXPECT_EQ(plot.exitCode, 1);
+    const std::string helper = (fs::canonical(Path("bin")) / "vorsen-plot").string();
+    EXPECT_EQ(plot.err, "vorsen-cli: plot draws in " + helper +
+                            " (built with the desktop program), which cannot be started: No such "
+                            "file or directory\n");
+    EXPECT_EQ(plot.out, "");
+    // A bad plot option is still a usage error of vorsen-cli itself.
+    EXPECT_EQ(Run({"plot", "rs", "--size", "10x10", "EQ1.txt"}).exitCode, 2);
+    const RunResult th = Run({"th", "EQ1.txt"});
+    EXPECT_EQ(th.exitCode, 0) << th.err;
+    EXPECT_EQ(th.out, "./EQ1_TH.csv\n");
+}
