@@ -4,6 +4,7 @@
 #include "app/Unit1.h"
 #include "support/FakePlatform.h"
 #include "ui/ChartExportDialog.h"
+#include "ui/DuctilityPanel.h"
 
 #include <QAction>
 #include <QChartView>
@@ -89,6 +90,8 @@ TEST_F(WindowChartExport, FileMenuExportsTheChartOfThePageShown) {
     window.findChild<QLineEdit*>(QStringLiteral("edt16"))->setText(QStringLiteral("2"));
     window.findChild<QLineEdit*>(QStringLiteral("edt17"))->setText(QStringLiteral("5"));
     window.btn11Click();
+    window.Ductility()->ComputeButton()->click();
+    const int ductilityTab = spectraTabs->indexOf(window.Ductility());
 
     struct Case {
         int page;
@@ -101,6 +104,8 @@ TEST_F(WindowChartExport, FileMenuExportsTheChartOfThePageShown) {
         {0, -1, "ELCENTRO_TH.svg", "ELCENTRO.txt \u00B7 No correction", "Displacement"},
         {1, 0, "ELCENTRO_RS.svg", "ELCENTRO.txt \u00B7 No correction \u00B7 Damp. 2%, 5%",
          "Damp. 5%"},
+        {1, ductilityTab, "ELCENTRO_CD.svg",
+         "ELCENTRO.txt \u00B7 No correction \u00B7 Constant ductility \u00B7 Damp. 5%", "Elastic"},
         {2, -1, "ELCENTRO_GM.svg", "ELCENTRO.txt \u00B7 No correction", "Husid"},
     };
     for (const Case& c : cases) {

@@ -1508,6 +1508,13 @@ TEST_F(CliTest, SummaryOfARecordWithoutEnergyLeavesItsDurationsEmpty) {
 
 // ---- plot ----
 
+// vorsen-plot is built with the windows only (VORSEN_GUI).
+#ifdef VORSEN_PLOT_BUILT
+constexpr bool PlotProgramBuilt = true;
+#else
+constexpr bool PlotProgramBuilt = false;
+#endif
+
 // Width, height and resolution (dots per metre) of a PNG file, read from its
 // IHDR and pHYs chunks; zeros when the file is no PNG.
 struct PngFacts {
@@ -1537,6 +1544,9 @@ PngFacts ReadPngFacts(const std::string& bytes) {
 }
 
 TEST_F(CliTest, PlotWritesPicturesOfTheRequestedSizeWithoutADisplay) {
+    if (!PlotProgramBuilt) {
+        GTEST_SKIP() << "built without Qt: no vorsen-plot draws";
+    }
     // No display and no platform chosen: plot picks Qt's offscreen one itself.
     ::unsetenv("DISPLAY");
     ::unsetenv("WAYLAND_DISPLAY");
@@ -1591,6 +1601,9 @@ TEST_F(CliTest, PlotWritesPicturesOfTheRequestedSizeWithoutADisplay) {
 }
 
 TEST_F(CliTest, PlotGoesOnPastAFailingFileAndRefusesASecondPictureOfOneName) {
+    if (!PlotProgramBuilt) {
+        GTEST_SKIP() << "built without Qt: no vorsen-plot draws";
+    }
     WriteMotion("EQ1.txt", 300);
     Write("bad.txt", "0.1\nnot a number\n");
     fs::create_directory(Path("other"));
