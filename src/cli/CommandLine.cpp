@@ -749,8 +749,7 @@ const std::vector<CliSubcommand>& CliSubcommands() {
           "--beta",     "--gamma",        "--gravity",
           "--threads",  "--jobs",         "--out"}},
         {"plot",
-         "th|rs: write <base>_TH.<ext> (the three time-history plots) or <base>_RS.<ext> (the "
-         "spectra chart) for each record",
+         "write the picture <base>_TH.<ext> (th) or <base>_RS.<ext> (rs) of each record",
          CliReport::Plot,
          {"--format",  "--dt",          "--scale",      "--skip",           "--delimiter",
           "--column",  "--baseline",    "--demean",     "--pre-event-mean", "--detrend",
