@@ -818,7 +818,7 @@ void TForm1::btn11Click() {
                                                         QString::fromLocal8Bit(second->GetName())
                                                   : QString()),
          DampingTitle(store.DampingRatios, separator)});
-    SpectraBase = QString::fromLocal8Bit(record.GetName());
+    SpectraBase = record.GetName();
     ClearSpectraTables();
     ClearSpectraChart();
     for (const std::string& message : outcome.Messages) {
@@ -851,14 +851,6 @@ void TForm1::ClearSpectraChart() {
     Chart_->ClearSpectraChart();
 }
 
-namespace {
-QString FileBase(const QString& recordName, const char* suffix) {
-    const QString base =
-        recordName.isEmpty() ? QStringLiteral("chart") : QFileInfo(recordName).completeBaseName();
-    return base + QLatin1String(suffix);
-}
-} // namespace
-
 ChartPicture TForm1::TimeHistoryPicture() const {
     ChartPicture picture;
     picture.Charts = {Plots_->Chart(TimeHistoryPlots::AccelerationChart),
@@ -869,12 +861,12 @@ ChartPicture TForm1::TimeHistoryPicture() const {
         picture.Title = RecordTitle(*record);
     }
     picture.FileBase =
-        FileBase(record != nullptr ? QString::fromLocal8Bit(record->GetName()) : QString(), "_TH");
+        PictureFileBase(record != nullptr ? record->GetName() : std::string(), "_TH");
     return picture;
 }
 
 ChartPicture TForm1::SpectraPicture() const {
-    return {{Chart_->ChartView()->chart()}, SpectraTitle, FileBase(SpectraBase, "_RS")};
+    return {{Chart_->ChartView()->chart()}, SpectraTitle, PictureFileBase(SpectraBase, "_RS")};
 }
 
 ChartPicture TForm1::ShownChartPicture() const {

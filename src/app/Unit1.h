@@ -213,9 +213,9 @@ private:
     SpectraGrids Grids_{};
     DuctilityPanel* Ductility_ = nullptr;
     RotDPanel* RotD_ = nullptr;
-    QString RotDNote;     // the RotD tab's line on the pair of the last analysis
-    QString SpectraTitle; // the record(s), correction and damping of the chart's analysis
-    QString SpectraBase;  // the name of its record
+    QString RotDNote;        // the RotD tab's line on the pair of the last analysis
+    QString SpectraTitle;    // the record(s), correction and damping of the chart's analysis
+    std::string SpectraBase; // the name of its record
     QString
         ExportFolder; // where the folder dialog opens: the program's folder, then the last chosen
 

@@ -8,7 +8,6 @@
 #include "ui/TimeHistoryPlots.h"
 
 #include <QCheckBox>
-#include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -153,18 +152,16 @@ ProcessingForm::ProcessingForm(TimeHistory& record, double gravity, Platform& pl
         return JoinTitle(
             {QString::fromLocal8Bit(this->record.GetName()), QStringLiteral("Processing preview")});
     };
-    const auto base = [this] {
-        return QFileInfo(QString::fromLocal8Bit(this->record.GetName())).completeBaseName();
-    };
     for (int chart = 0; chart < 3; ++chart) {
-        AddChartExportAction(*Preview->ChartView(chart), platform, [this, title, base] {
+        AddChartExportAction(*Preview->ChartView(chart), platform, [this, title] {
             return ChartPicture{{Preview->Chart(0), Preview->Chart(1), Preview->Chart(2)},
                                 title(),
-                                base() + "_Preview_TH"};
+                                PictureFileBase(this->record.GetName(), "_Preview_TH")};
         });
     }
-    AddChartExportAction(*Fourier, platform, [this, title, base] {
-        return ChartPicture{{Fourier->chart()}, title(), base() + "_Preview_FAS"};
+    AddChartExportAction(*Fourier, platform, [this, title] {
+        return ChartPicture{
+            {Fourier->chart()}, title(), PictureFileBase(this->record.GetName(), "_Preview_FAS")};
     });
 
     auto* layout = new QHBoxLayout(this);

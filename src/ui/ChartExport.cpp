@@ -1,5 +1,6 @@
 #include "ui/ChartExport.h"
 
+#include "export/ReportHeader.h"
 #include "record/Timeserie.h"
 #include "text/NumberText.h"
 
@@ -16,7 +17,6 @@
 #include <QSvgGenerator>
 
 #include <cmath>
-#include <string>
 
 namespace {
 
@@ -191,6 +191,12 @@ QString JoinTitle(const QStringList& parts) {
         }
     }
     return shown.join(QString::fromUtf8(" \u00B7 "));
+}
+
+QString PictureFileBase(const std::string& recordName, const char* suffix) {
+    const QString base = recordName.empty() ? QStringLiteral("chart")
+                                            : QString::fromLocal8Bit(ReportBaseName(recordName));
+    return base + QLatin1String(suffix);
 }
 
 std::optional<QString> CheckChartImageSettings(const ChartImageSettings& settings) {

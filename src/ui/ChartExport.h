@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <string>
 #include <vector>
 
 class QChart;
@@ -50,6 +51,11 @@ struct ChartPicture {
 QString RecordTitle(const TimeHistory& record);
 QString DampingTitle(const std::vector<double>& ratios, char decimalSeparator = '.');
 QString JoinTitle(const QStringList& parts);
+
+// The base of a picture's file name: the record's name as its reports name it
+// (ReportBaseName) and `suffix` ("ELCENTRO.txt", "_RS" -> "ELCENTRO_RS");
+// "chart" + suffix before any record.
+QString PictureFileBase(const std::string& recordName, const char* suffix);
 
 // nullopt when the settings are within the bounds of CheckChartImageSize,
 // else the message naming the field and its range.

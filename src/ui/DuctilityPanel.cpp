@@ -12,7 +12,6 @@
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -186,7 +185,7 @@ void DuctilityPanel::Compute() {
     spectra = std::move(computed);
     spectraTitle = JoinTitle({RecordTitle(*record), QStringLiteral("Constant ductility"),
                               DampingTitle({request->DampingRatio}, separator)});
-    spectraBase = QString::fromLocal8Bit(record->GetName());
+    spectraBase = record->GetName();
     for (const std::string& message : outcome.Messages) {
         platform.Message(Text(message));
     }
@@ -195,8 +194,7 @@ void DuctilityPanel::Compute() {
 }
 
 ChartPicture DuctilityPanel::ExportPicture() const {
-    const QString base = spectraBase.isEmpty() ? QStringLiteral("chart") : spectraBase;
-    return {{chartView->chart()}, spectraTitle, QFileInfo(base).completeBaseName() + "_CD"};
+    return {{chartView->chart()}, spectraTitle, PictureFileBase(spectraBase, "_CD")};
 }
 
 std::optional<DuctilityRequest> DuctilityPanel::ReadRequest() {

@@ -90,6 +90,6 @@ private:
     std::array<QLineSeries*, SeriesCount> series{};
     StringGrid* table;
     ConstantDuctilitySpectra spectra;
-    QString spectraTitle; // of the computation drawn; empty before one
-    QString spectraBase;  // its record's name
+    QString spectraTitle;    // of the computation drawn; empty before one
+    std::string spectraBase; // its record's name
 };

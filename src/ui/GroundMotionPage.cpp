@@ -11,7 +11,6 @@
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -232,12 +231,12 @@ std::optional<GroundMotionSettings> GroundMotionPage::ReadMeasureSettings() {
 
 ChartPicture GroundMotionPage::ExportPicture(const QChartView* view) const {
     ChartPicture picture;
-    QString base = QStringLiteral("chart");
+    std::string name;
     const int index = cbbGM->currentIndex();
     if (index >= 0 && static_cast<std::size_t>(index) < Records_.size()) {
         const TimeHistory& record = *Records_[static_cast<std::size_t>(index)];
         picture.Title = RecordTitle(record);
-        base = QFileInfo(QString::fromLocal8Bit(record.GetName())).completeBaseName();
+        name = record.GetName();
     }
     if (view != chtFourier) {
         picture.Charts.push_back(chtHusid->chart());
@@ -245,9 +244,9 @@ ChartPicture GroundMotionPage::ExportPicture(const QChartView* view) const {
     if (view != chtHusid) {
         picture.Charts.push_back(chtFourier->chart());
     }
-    picture.FileBase = base + (view == chtHusid     ? QStringLiteral("_Husid")
-                               : view == chtFourier ? QStringLiteral("_FAS")
-                                                    : QStringLiteral("_GM"));
+    picture.FileBase = PictureFileBase(name, view == chtHusid     ? "_Husid"
+                                             : view == chtFourier ? "_FAS"
+                                                                  : "_GM");
     return picture;
 }
 

@@ -4,6 +4,8 @@
 #include "ui/ChartExport.h"
 #include "support/FakePlatform.h"
 #include "ui/ChartExportDialog.h"
+#include "ui/TimeHistoryPlots.h"
+#include "ui/UiTestData.h"
 
 #include <QAction>
 #include <QChart>
@@ -17,8 +19,10 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QValueAxis>
+#include <QXYSeries>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -187,6 +191,30 @@ TEST_F(ChartExportFiles, ARefusedWriteLeavesNoFileAndSaysWhy) {
         << error->toStdString();
     EXPECT_FALSE(fs::exists(path.toStdString()));
     EXPECT_TRUE(fs::is_empty(folder));
+}
+
+TEST_F(ChartExportFiles, ALongRecordIsThinnedForThePictureWidthAndTheScreenKeepsItsLines) {
+    TimeHistoryPlots plots;
+    plots.resize(800, 600);
+    plots.show();
+    QCoreApplication::processEvents();
+    auto record = uitest::MakeLongRecord("long.txt", 0.005, 40000);
+    plots.PlotRecord(*record);
+    QCoreApplication::processEvents(); // the layout for the new axis labels
+    QXYSeries* line = plots.Series(TimeHistoryPlots::AccelerationChart, 0);
+    const QList<QPointF> onScreen = line->points();
+    ASSERT_LT(onScreen.size(), 40000); // thinned for about 700 pixel columns
+    qsizetype mostDrawn = 0;
+    QObject::connect(line, &QXYSeries::pointsReplaced, line,
+                     [&] { mostDrawn = std::max<qsizetype>(mostDrawn, line->count()); });
+    const ChartPicture picture{{plots.Chart(0), plots.Chart(1), plots.Chart(2)}, Title, {}};
+    ASSERT_EQ(
+        ExportChartPicture(Path("long.png"), picture, {ChartImageFormat::Png, 6000, 3000, 96}),
+        std::nullopt);
+    // Drawn from the samples at the picture's own plot width, then given back.
+    EXPECT_GT(mostDrawn, 4 * onScreen.size());
+    EXPECT_EQ(line->points(), onScreen);
+    EXPECT_EQ(QImage(Path("long.png")).size(), QSize(6000, 3000));
 }
 
 TEST(ChartImageSettings, BoundsOfSizeAndResolution) {
