@@ -13,6 +13,7 @@
 #include "FuzzSupport.h"
 
 #include "cli/CommandLine.h"
+#include "export/ChartImageSize.h"
 
 #include <algorithm>
 #include <cmath>
@@ -65,6 +66,18 @@ void CheckJob(const CliJob& job, const std::vector<std::string>& args) {
            "the Free Type numbers are finite");
     Expect(job.Threads <= 256, "a job runs at most 256 threads");
 
+    if (job.Command->Report == CliReport::Plot) {
+        const CliPlot& plot = job.Plot;
+        Expect(plot.Width >= MinChartPixels && plot.Width <= MaxChartPixels &&
+                   plot.Height >= MinChartPixels && plot.Height <= MaxChartPixels &&
+                   plot.Resolution >= MinChartResolution && plot.Resolution <= MaxChartResolution,
+               "a plot's picture is within the bounds");
+        Expect(plot.XAxis >= 0 && plot.XAxis <= 2 && plot.Quantity >= 0 && plot.Quantity <= 4,
+               "a plot's axes are entries of the chart's lists");
+        Expect(plot.Kind == CliPlotKind::Spectra ||
+                   (plot.XAxis == 0 && plot.Quantity == 4 && !plot.LogX && !plot.LogY),
+               "a time-history plot takes no spectra axis");
+    }
     if (job.Command->Report == CliReport::TimeHistory) {
         Expect(job.DampingRatios.empty() && job.Periods.empty(),
                "a time-history job has no spectrum grid");

@@ -64,6 +64,16 @@ std::optional<QString> QtPlatform::ChooseFolder(const QString& startFolder) {
     return folder;
 }
 
+std::optional<QString> QtPlatform::ChooseSaveFile(const QString& suggestedPath,
+                                                  const QString& filter) {
+    const QString path =
+        QFileDialog::getSaveFileName(ActiveWindow(), QString(), suggestedPath, filter);
+    if (path.isEmpty()) {
+        return std::nullopt;
+    }
+    return path;
+}
+
 void QtPlatform::SetClipboardText(const QString& text) {
     QGuiApplication::clipboard()->setText(text);
 }

@@ -21,6 +21,10 @@ public:
     virtual QStringList ChooseFiles(const QString& startFolder) = 0; // empty: cancelled
     virtual std::optional<QString>
     ChooseFolder(const QString& startFolder) = 0; // nullopt: cancelled
+    // The name of a file to write, starting from `suggestedPath`; `filter` as
+    // QFileDialog takes it ("PNG image (*.png)"). nullopt: cancelled.
+    virtual std::optional<QString> ChooseSaveFile(const QString& suggestedPath,
+                                                  const QString& filter) = 0;
     virtual void SetClipboardText(const QString& text) = 0;
     // Hands the address to the desktop's browser; false when none could be started.
     virtual bool OpenUrl(const QString& url) = 0;
@@ -48,6 +52,8 @@ public:
     void ErrorReport(const QString& text) override;
     QStringList ChooseFiles(const QString& startFolder) override;
     std::optional<QString> ChooseFolder(const QString& startFolder) override;
+    std::optional<QString> ChooseSaveFile(const QString& suggestedPath,
+                                          const QString& filter) override;
     void SetClipboardText(const QString& text) override;
     bool OpenUrl(const QString& url) override;
     QDate Today() override;

@@ -21,6 +21,7 @@
 #include "spectra/RotD.h"
 #include "spectra/SpectraAnalysis.h"
 #include "spectra/TargetSpectrumForm.h"
+#include "ui/ChartExportDialog.h"
 #include "ui/GroundMotionPage.h"
 #include "ui/RotDPanel.h"
 #include "ui/SpectraChart.h"
@@ -193,6 +194,10 @@ void TForm1::BuildMenu() {
     QAction* import = file->addAction(QStringLiteral("Import Time History Records"));
     import->setObjectName(QStringLiteral("ImportTimeHistoryRecords1"));
     connect(import, &QAction::triggered, this, &TForm1::OpenImportDialog);
+    QAction* exportChart = file->addAction(QStringLiteral("Export Chart..."));
+    exportChart->setObjectName(QStringLiteral("ExportChart1"));
+    connect(exportChart, &QAction::triggered, this,
+            [this] { RunCommand([this] { ExportChart(Platform_, this, ShownChartPicture()); }); });
 
     QMenu* options = menuBar()->addMenu(QStringLiteral("Options"));
     QAction* settings = options->addAction(QStringLiteral("Analysis Settings"));
@@ -282,6 +287,10 @@ void TForm1::BuildTimeHistoryPage(QWidget* page) {
     graphLayout->addWidget(lblRecordInfo);
     Plots_ = new TimeHistoryPlots(Platform_.DecimalSeparator(), graph);
     graphLayout->addWidget(Plots_);
+    for (int chart = 0; chart < 3; ++chart) {
+        AddChartExportAction(*Plots_->ChartView(chart), Platform_,
+                             [this] { return TimeHistoryPicture(); });
+    }
     layout->addWidget(graph, 1);
 
     RecordListMenu = new QMenu(this);
@@ -374,6 +383,7 @@ void TForm1::BuildSpectraPage(QWidget* page) {
     pgc2->setObjectName(QStringLiteral("pgc2"));
     Chart_ = new SpectraChart(Workspace_.SpectraStore, Platform_.DecimalSeparator(), pgc2);
     pgc2->addTab(Chart_, QStringLiteral("Graph"));
+    AddChartExportAction(*Chart_->ChartView(), Platform_, [this] { return SpectraPicture(); });
     // A table's Ctrl+A / Ctrl+C work only while the spectra page shows it.
     Grids_ = AddSpectraTableTabs(*pgc2, Platform_, [this] { return pgc1->currentIndex() == 1; });
     // Beside the five tables of the same analysis; "Constant Ductility", a
@@ -526,6 +536,8 @@ void TForm1::ClearData() {
     ClearRecords();
     ClearTimeHistoryPlots();
     ClearSpectra(Workspace_.SpectraStore);
+    SpectraTitle.clear();
+    SpectraBase.clear();
     ClearSpectraTables();
     ClearSpectraChart();
 }
@@ -812,6 +824,12 @@ void TForm1::btn11Click() {
         }
     }
     store = std::move(analysed);
+    SpectraTitle = JoinTitle(
+        {RecordTitle(record) + (second != nullptr ? QStringLiteral(" and ") +
+                                                        QString::fromLocal8Bit(second->GetName())
+                                                  : QString()),
+         DampingTitle(store.DampingRatios, separator)});
+    SpectraBase = record.GetName();
     ClearSpectraTables();
     ClearSpectraChart();
     for (const std::string& message : outcome.Messages) {
@@ -910,6 +928,39 @@ void TForm1::ClearSpectraTables() {
 
 void TForm1::ClearSpectraChart() {
     Chart_->ClearSpectraChart();
+}
+
+ChartPicture TForm1::TimeHistoryPicture() const {
+    ChartPicture picture;
+    picture.Charts = {Plots_->Chart(TimeHistoryPlots::AccelerationChart),
+                      Plots_->Chart(TimeHistoryPlots::VelocityChart),
+                      Plots_->Chart(TimeHistoryPlots::DisplacementChart)};
+    const TimeHistory* record = SelectedRecord();
+    if (record != nullptr) {
+        picture.Title = RecordTitle(*record);
+    }
+    picture.FileBase =
+        PictureFileBase(record != nullptr ? record->GetName() : std::string(), "_TH");
+    return picture;
+}
+
+ChartPicture TForm1::SpectraPicture() const {
+    return {{Chart_->ChartView()->chart()}, SpectraTitle, PictureFileBase(SpectraBase, "_RS")};
+}
+
+ChartPicture TForm1::ShownChartPicture() const {
+    switch (pgc1->currentIndex()) {
+    case 0:
+        return TimeHistoryPicture();
+    case 2:
+        return GroundMotion_->ExportPicture(nullptr);
+    default:
+        break;
+    }
+    if (pgc2->currentWidget() == Ductility_) {
+        return Ductility_->ExportPicture();
+    }
+    return SpectraPicture();
 }
 
 std::optional<std::vector<int>> TForm1::CheckedForExport(QListWidget* list,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/ChartExport.h"
+
 #include "app/Platform.h"
 #include "export/ReportHeader.h"
 #include "export/ReportWriter.h"
@@ -134,6 +136,12 @@ public:
     void FillSpectraTables();
     void ClearSpectraTables();
     void ClearSpectraChart();
+    // The charts as "Export Chart..." draws them: the three time-history plots
+    // of the selected record as one picture, the spectra chart of the last
+    // analysis, and the chart(s) of the page shown ("File" > "Export Chart...").
+    ChartPicture TimeHistoryPicture() const;
+    ChartPicture SpectraPicture() const;
+    ChartPicture ShownChartPicture() const;
 
     // "Export Checked Data" (time histories of lst1's checked records) and
     // "Export Checked" (spectra of lst3's checked records).
@@ -221,7 +229,9 @@ private:
     SpectraGrids Grids_{};
     DuctilityPanel* Ductility_ = nullptr;
     RotDPanel* RotD_ = nullptr;
-    QString RotDNote; // the RotD tab's line on the pair of the last analysis
+    QString RotDNote;        // the RotD tab's line on the pair of the last analysis
+    QString SpectraTitle;    // the record(s), correction and damping of the chart's analysis
+    std::string SpectraBase; // the name of its record
     QString
         ExportFolder; // where the folder dialog opens: the program's folder, then the last chosen
 

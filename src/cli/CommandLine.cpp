@@ -1,5 +1,6 @@
 #include "cli/CommandLine.h"
 
+#include "export/ChartImageSize.h"
 #include "import/FreeFormatReader.h"
 #include "import/FreeTypeTexts.h"
 #include "import/PeriodFile.h"
@@ -291,7 +292,8 @@ std::optional<CliUsageError> ReadDampingOptions(const OptionValues& values, CliJ
     const CliReport report = job.Command->Report;
     const bool ductility = report == CliReport::Ductility;
     const bool summary = report == CliReport::Summary;
-    if (!ductility && !summary && report != CliReport::Spectra && report != CliReport::RotD) {
+    if (!ductility && !summary && report != CliReport::Spectra && report != CliReport::RotD &&
+        report != CliReport::Plot) {
         return std::nullopt;
     }
     const std::string* given = Value(values, "--damping");
@@ -436,6 +438,109 @@ std::optional<CliUsageError> ReadGridOptions(const OptionValues& values,
     return std::nullopt;
 }
 
+// One of the names of a list: its index, or nullopt.
+std::optional<int> IndexOfName(const std::string& text,
+                               std::initializer_list<std::string_view> names) {
+    int index = 0;
+    for (const std::string_view name : names) {
+        if (text == name) {
+            return index;
+        }
+        ++index;
+    }
+    return std::nullopt;
+}
+
+// "WIDTHxHEIGHT" in pixels, each within the chart picture's bounds.
+bool ReadImageSize(const std::string& text, int& width, int& height) {
+    const std::size_t cross = text.find('x');
+    if (cross == std::string::npos) {
+        return false;
+    }
+    const std::optional<std::uint64_t> w =
+        ParseWholeNumber(std::string_view(text).substr(0, cross));
+    const std::optional<std::uint64_t> h =
+        ParseWholeNumber(std::string_view(text).substr(cross + 1));
+    const auto within = [](const std::optional<std::uint64_t>& value) {
+        return value && *value >= MinChartPixels && *value <= MaxChartPixels;
+    };
+    if (!within(w) || !within(h)) {
+        return false;
+    }
+    width = static_cast<int>(*w);
+    height = static_cast<int>(*h);
+    return true;
+}
+
+// plot's kind (the first name after plot), its axes and its picture.
+std::optional<CliUsageError> ReadPlotOptions(const OptionValues& values, CliJob& job) {
+    if (job.Command->Report != CliReport::Plot) {
+        return std::nullopt;
+    }
+    CliPlot& plot = job.Plot;
+    if (job.Files.empty()) {
+        return CliUsageError{"plot needs th or rs before the files"};
+    }
+    const std::optional<int> kind = IndexOfName(job.Files.front(), {"th", "rs"});
+    if (!kind) {
+        return CliUsageError{"plot takes th or rs before the files, not \"" + job.Files.front() +
+                             "\""};
+    }
+    job.Files.erase(job.Files.begin());
+    plot.Kind = *kind == 0 ? CliPlotKind::TimeHistory : CliPlotKind::Spectra;
+    if (plot.Kind == CliPlotKind::TimeHistory) {
+        for (const std::string_view name : {"--x", "--y", "--log-x", "--log-y"}) {
+            if (Value(values, name) != nullptr) {
+                return CliUsageError{
+                    std::string(name) +
+                    " chooses an axis of the spectra chart: it applies to plot rs"};
+            }
+        }
+    }
+    if (const std::string* given = Value(values, "--x")) {
+        const std::optional<int> axis =
+            IndexOfName(*given, {"period", "frequency", "displacement"});
+        if (!axis) {
+            return CliUsageError{"--x takes period, frequency or displacement, not \"" + *given +
+                                 "\""};
+        }
+        plot.XAxis = *axis;
+    }
+    if (const std::string* given = Value(values, "--y")) {
+        const std::optional<int> quantity = IndexOfName(*given, {"sd", "sv", "sa", "psv", "psa"});
+        if (!quantity) {
+            return CliUsageError{"--y takes sd, sv, sa, psv or psa, not \"" + *given + "\""};
+        }
+        plot.Quantity = *quantity;
+    }
+    plot.LogX = Value(values, "--log-x") != nullptr;
+    plot.LogY = Value(values, "--log-y") != nullptr;
+    if (const std::string* given = Value(values, "--image")) {
+        const std::optional<int> format = IndexOfName(*given, {"png", "svg", "pdf"});
+        if (!format) {
+            return CliUsageError{"--image takes png, svg or pdf, not \"" + *given + "\""};
+        }
+        plot.Image = static_cast<CliImageFormat>(*format);
+    }
+    if (const std::string* given = Value(values, "--size")) {
+        if (!ReadImageSize(*given, plot.Width, plot.Height)) {
+            return CliUsageError{"--size takes WIDTHxHEIGHT in pixels, each from " +
+                                 std::to_string(MinChartPixels) + " to " +
+                                 std::to_string(MaxChartPixels) + ", not \"" + *given + "\""};
+        }
+    }
+    if (const std::string* given = Value(values, "--dpi")) {
+        const std::optional<int> dpi = ParseCount(*given, MinChartResolution, MaxChartResolution);
+        if (!dpi) {
+            return CliUsageError{"--dpi takes a whole number from " +
+                                 std::to_string(MinChartResolution) + " to " +
+                                 std::to_string(MaxChartResolution) + ", not \"" + *given + "\""};
+        }
+        plot.Resolution = *dpi;
+    }
+    return std::nullopt;
+}
+
 std::optional<CliUsageError> ReadProcessingOptions(const OptionValues& values, CliJob& job) {
     if (const std::string* given = Value(values, "--baseline")) {
         if (*given == "none") {
@@ -538,6 +643,13 @@ const std::vector<CliOption>& CliOptions() {
         {"--jobs", "N", "files processed at once, 1 to 256 (the usable processors)"},
         {"--max-work", "N", "most sub-steps one record's analysis may take, 0 = no limit"},
         {"--out", "PATH", "report folder (.), made when missing; summary: its file (stdout)"},
+        {"--x", "period|frequency|displacement", "plot rs: the X axis (period)"},
+        {"--y", "sd|sv|sa|psv|psa", "plot rs: the Y axis (psa)"},
+        {"--log-x", "", "plot rs: logarithmic X axis"},
+        {"--log-y", "", "plot rs: logarithmic Y axis"},
+        {"--image", "png|svg|pdf", "plot: picture format (png)"},
+        {"--size", "WxH", "plot: picture size in pixels, 100 to 10000 each (1600x1000)"},
+        {"--dpi", "N", "plot: resolution in dpi, 30 to 1200 (150)"},
     };
     return options;
 }
@@ -636,6 +748,17 @@ const std::vector<CliSubcommand>& CliSubcommands() {
           "--damping",  "--method",       "--max-dt-over-t",
           "--beta",     "--gamma",        "--gravity",
           "--threads",  "--jobs",         "--out"}},
+        {"plot",
+         "write the picture <base>_TH.<ext> (th) or <base>_RS.<ext> (rs) of each record",
+         CliReport::Plot,
+         {"--format",  "--dt",          "--scale",      "--skip",           "--delimiter",
+          "--column",  "--baseline",    "--demean",     "--pre-event-mean", "--detrend",
+          "--taper",   "--highpass",    "--lowpass",    "--filter-order",   "--causal",
+          "--damping", "--min-period",  "--max-period", "--period-step",    "--log-periods",
+          "--periods", "--period-file", "--method",     "--max-dt-over-t",  "--beta",
+          "--gamma",   "--gravity",     "--threads",    "--max-work",       "--jobs",
+          "--out",     "--x",           "--y",          "--log-x",          "--log-y",
+          "--image",   "--size",        "--dpi"}},
     };
     return commands;
 }
@@ -646,7 +769,9 @@ std::string CliUsageText() {
     for (const CliSubcommand& command : CliSubcommands()) {
         std::string line = first ? "Usage: " : "       ";
         line += "vorsen-cli " + std::string(command.Name) +
-                (command.Report == CliReport::RotD ? " [options] H1 H2..." : " [options] FILE...");
+                (command.Report == CliReport::RotD   ? " [options] H1 H2..."
+                 : command.Report == CliReport::Plot ? " [options] th|rs FILE..."
+                                                     : " [options] FILE...");
         line.resize(std::max<std::size_t>(line.size() + 3, 45), ' ');
         text += line + std::string(command.Summary) + "\n";
         first = false;
@@ -688,6 +813,11 @@ std::string CliUsageText() {
             "rotd: each pair H1 H2 (one component per file, the same time step) gives\n"
             "RotD50 and RotD100 over the rotation angles 0 ... 179 degrees; the shorter\n"
             "record is extended with zeros, and the report says so.\n"
+            "plot draws with the desktop program's own charts, offscreen (no display is\n"
+            "needed): th the acceleration, velocity and displacement plots stacked in one\n"
+            "picture, rs the spectra chart of the --damping values; each titled by the\n"
+            "record, its correction and the damping. The picture is WxH pixels at --dpi,\n"
+            "that is W/dpi by H/dpi inches (the size of the SVG and of the PDF page).\n"
             "\n"
             "Options may also be written --name=value and may come before or after the files.\n"
             "Numbers use '.' as the decimal separator, in the options and in the reports.\n"
@@ -789,6 +919,9 @@ std::variant<CliJob, CliUsageError> ParseCommandLine(const std::vector<std::stri
         return *error;
     }
     if (std::optional<CliUsageError> error = ReadProcessingOptions(values, job)) {
+        return *error;
+    }
+    if (std::optional<CliUsageError> error = ReadPlotOptions(values, job)) {
         return *error;
     }
     if (job.Files.empty()) {

@@ -25,7 +25,26 @@ enum class CliReport {
     GroundMotion,
     FourierSpectrum,
     RotD,
-    Summary
+    Summary,
+    Plot
+};
+
+// What `plot` draws: th the three time-history plots of each record, rs its
+// spectra chart; the axis choices are those of the window's "Graph" tab.
+enum class CliPlotKind { TimeHistory, Spectra };
+enum class CliImageFormat { Png, Svg, Pdf };
+struct CliPlot {
+    CliPlotKind Kind = CliPlotKind::Spectra;
+    int XAxis = 0;    // the chart's X-Axis list: 0 period, 1 frequency, 2 displacement
+    int Quantity = 4; // the Y-Axis list, SpectrumQuantity order: sd sv sa psv psa
+    bool LogX = false;
+    bool LogY = false;
+    CliImageFormat Image = CliImageFormat::Png;
+    int Width = 1600;     // px
+    int Height = 1000;    // px
+    int Resolution = 150; // dpi
+    // The chart's further views (tripartite, a suite overlaid, a target
+    // spectrum) come in here as their options are added.
 };
 
 // One option of the table: its name with "--", the placeholder of its value
@@ -70,6 +89,7 @@ struct CliJob {
     DOUBLEVECTOR Ductilities;      // cd: ascending, checked
     double PostYieldRatio = 0;     // cd
     GroundMotionSettings Measures; // gm and fas
+    CliPlot Plot;                  // plot
     std::string Folder = ".";
     std::string SummaryFile; // summary: empty = standard output
     unsigned Threads = 0;    // 0 = the processors this process may use

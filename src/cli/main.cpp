@@ -7,7 +7,13 @@
 //   vorsen-cli fas [options] FILE...  writes <base>_FAS.csv for each record
 //   vorsen-cli rotd [options] H1 H2... writes <base of H1>_RotD.csv for each pair
 //   vorsen-cli summary [options] FILE... writes one CSV row per record
+//   vorsen-cli plot th|rs [options] FILE... writes <base>_TH.<ext> or <base>_RS.<ext>
 //
+// plot runs in vorsen-plot, this program built with the desktop program's
+// charts (cli/PlotPicture) and installed beside it: vorsen-cli execs it with
+// the same arguments, so that vorsen-cli itself loads no Qt. There plot
+// analyses on the worker pool as rs does and draws on the main thread, where
+// the Qt widgets live; the Qt application is made only for plot.
 // The subcommands and their options are the table of cli/CommandLine. Options
 // are checked by the same functions, with the same messages, as the program's
 // dialogs; each file is imported, corrected and reported by the same core calls
@@ -35,7 +41,12 @@
 #include "import/RecordImport.h"
 #include "processing/RecordProcessing.h"
 #include "record/BaselineCorrection.h"
+#include "spectra/SpectraAnalysis.h"
 #include "spectra/SpectraEngine.h"
+#include "spectra/SpectraStore.h"
+#ifdef VORSEN_CLI_PLOT
+#include "cli/PlotPicture.h"
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -72,7 +83,8 @@ struct BatchEvent {
         Claim,       // a record's report name: refused when an earlier record wrote it
         Report,      // a report held in memory: Path and Blocks
         CheckReport, // stop the record here when its report could not be written
-        Written      // the record's report is written: Name into the names seen, Path printed
+        Written,     // the record's report is written: Name into the names seen, Path printed
+        Draw // plot: the next prepared picture, drawn into a Report at Path on the main thread
     };
     Kind What = Kind::Message;
     std::string Text; // Message: the line; Claim, Written: the report's file name
@@ -80,8 +92,15 @@ struct BatchEvent {
     std::vector<std::string> Blocks; // Report: its bytes
 };
 
+// A record of plot, corrected and analysed, waiting for the main thread to draw it.
+struct PreparedPlot {
+    std::unique_ptr<TimeHistory> Record;
+    SpectraStore Spectra; // rs
+};
+
 struct FileOutcome {
     std::vector<BatchEvent> Events;
+    std::vector<PreparedPlot> Plots; // one per Draw event, in order
     bool Ok = true;
     std::exception_ptr Failure; // an unexpected failure: ends the run, as it would have
 };
@@ -224,7 +243,8 @@ std::string ReportFileName(CliReport report, const std::string& recordName) {
     case CliReport::FourierSpectrum:
         return FourierSpectrumReportFileName(recordName);
     case CliReport::Summary:
-        break; // one file for all records, named by --out
+    case CliReport::Plot: // named by PlotFileName
+        break;            // summary: one file for all records, named by --out
     }
     return SpectraReportFileName(recordName);
 }
@@ -358,6 +378,86 @@ bool ReportRecord(const CliJob& job, const std::string& path, TimeHistory& recor
     return ok;
 }
 
+// The picture file plot writes for a record: <base>_TH.<ext> or <base>_RS.<ext>,
+// the names of the th and rs reports with the picture's extension.
+std::string PlotFileName(const CliJob& job, const std::string& recordName) {
+    std::string name = job.Plot.Kind == CliPlotKind::TimeHistory
+                           ? TimeHistoryReportFileName(recordName)
+                           : SpectraReportFileName(recordName);
+    static constexpr std::string_view extensions[] = {"png", "svg", "pdf"};
+    name.resize(name.size() - std::string_view("csv").size());
+    return name + std::string(extensions[static_cast<std::size_t>(job.Plot.Image)]);
+}
+
+// plot's part of a record on a worker: its claim, the correction and (rs) the
+// analysis, then a Draw event for the main thread with the record kept for it.
+bool PreparePlot(const CliJob& job, const std::string& path,
+                 std::unique_ptr<TimeHistory>& component, SpectraEngine* engine, unsigned threads) {
+    TimeHistory& record = *component;
+    const std::string fileName = PlotFileName(job, record.GetName());
+    AddEvent({BatchEvent::Kind::Claim, fileName, path, {}});
+    const bool spectra = job.Plot.Kind == CliPlotKind::Spectra;
+    std::uint64_t work = 0;
+    if (spectra && !WithinMaxWork(job, record, threads, work)) {
+        return false;
+    }
+    if (!CorrectRecord(job, record)) {
+        return false;
+    }
+    PreparedPlot prepared;
+    bool ok = true;
+    if (spectra) {
+        const SpectraOutcome outcome =
+            AnalyzeIntoStore(*engine, record, job.Settings, job.DampingRatios, prepared.Spectra);
+        if (outcome.Refusal) {
+            PrintError("FILE: " + record.GetName() + ", " + *outcome.Refusal);
+            return false;
+        }
+        for (const std::string& message : outcome.Messages) {
+            PrintError("FILE: " + record.GetName() + ", " + message);
+            ok = false;
+        }
+    }
+    AddEvent({BatchEvent::Kind::Draw, {}, JoinReportPath(job.Folder, fileName), {}});
+    AddEvent({BatchEvent::Kind::CheckReport, {}, {}, {}});
+    AddEvent({BatchEvent::Kind::Written, fileName, path, {}});
+    prepared.Record = std::move(component);
+    filling->Plots.push_back(std::move(prepared));
+    return ok;
+}
+
+#ifdef VORSEN_CLI_PLOT
+// On the main thread: each Draw event of the file becomes the Report of its
+// picture, or, when it cannot be drawn, a message (and its record is not
+// listed as written).
+void DrawPlots(const CliJob& job, FileOutcome& outcome) {
+    std::size_t next = 0;
+    bool dropWritten = false;
+    for (BatchEvent& event : outcome.Events) {
+        if (event.What == BatchEvent::Kind::Written && dropWritten) {
+            event.What = BatchEvent::Kind::CheckReport;
+            dropWritten = false;
+            continue;
+        }
+        if (event.What != BatchEvent::Kind::Draw || next >= outcome.Plots.size()) {
+            continue;
+        }
+        PreparedPlot& plot = outcome.Plots[next++];
+        std::string bytes = DrawPlot(job.Plot, *plot.Record, plot.Spectra);
+        plot = PreparedPlot{};
+        if (bytes.empty()) {
+            event.What = BatchEvent::Kind::Message;
+            event.Text = "Cannot draw the picture \"" + event.Path + "\".";
+            outcome.Ok = false;
+            dropWritten = true;
+            continue;
+        }
+        event.What = BatchEvent::Kind::Report;
+        event.Blocks = {std::move(bytes)};
+    }
+}
+#endif
+
 // Reads and reports one file of a batch into `outcome` (on a worker thread,
 // whose messages go into it).
 void ReportFile(const CliJob& job, const std::string& path, SpectraEngine* engine, unsigned threads,
@@ -376,9 +476,13 @@ void ReportFile(const CliJob& job, const std::string& path, SpectraEngine* engin
     }
     // A failed import holds no records; a record that fails leaves the other
     // components of its file to be reported.
-    for (const std::unique_ptr<TimeHistory>& component : import.Records) {
+    for (std::unique_ptr<TimeHistory>& component : import.Records) {
         TimeHistory& record = *component;
         try {
+            if (job.Command->Report == CliReport::Plot) {
+                ok = PreparePlot(job, path, component, engine, threads) && ok;
+                continue;
+            }
             ok = ReportRecord(job, path, record, engine, threads, showProgress, reports) && ok;
         } catch (const std::bad_alloc&) {
             PrintError("Not enough memory to analyse " + record.GetName());
@@ -432,6 +536,8 @@ bool CommitFile(const CliJob& job, FileOutcome& outcome,
                 written.emplace(event.Text, event.Path);
                 output.Print(JoinReportPath(job.Folder, event.Text));
             }
+            break;
+        case BatchEvent::Kind::Draw: // drawn into a Report before the commit
             break;
         }
     }
@@ -799,9 +905,11 @@ int Run(const CliJob& job) {
     }
     const std::size_t count = files.size();
     const BatchShape shape = ShapeOfBatch(job, count);
-    const bool needsEngine = job.Command->Report == CliReport::Spectra ||
-                             job.Command->Report == CliReport::GroundMotion ||
-                             job.Command->Report == CliReport::FourierSpectrum;
+    const bool needsEngine =
+        job.Command->Report == CliReport::Spectra ||
+        job.Command->Report == CliReport::GroundMotion ||
+        job.Command->Report == CliReport::FourierSpectrum ||
+        (job.Command->Report == CliReport::Plot && job.Plot.Kind == CliPlotKind::Spectra);
     const bool terminal = ::isatty(STDERR_FILENO) == 1;
     const BatchProgress progress(count, terminal && count > 1);
 
@@ -816,6 +924,9 @@ int Run(const CliJob& job) {
         if (count > 1 && !terminal) {
             std::fprintf(stderr, "[%zu/%zu] %s\n", i + 1, count, files[i].c_str());
         }
+#ifdef VORSEN_CLI_PLOT
+        DrawPlots(job, outcome);
+#endif
         if (!CommitFile(job, outcome, written, output)) {
             ++failures;
         }
@@ -830,6 +941,25 @@ int Run(const CliJob& job) {
     const bool outputWritten = output.Close();
     return failures == 0 && inputMessages.empty() && outputWritten ? 0 : 1;
 }
+
+#ifndef VORSEN_CLI_PLOT
+// plot: replaces this process by vorsen-plot, found beside this program, with
+// the same arguments; returns only when it cannot be started.
+int RunPlotProgram(char** argv) {
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    const std::filesystem::path folder =
+        error ? std::filesystem::path(argv[0]).parent_path() : self.parent_path();
+    const std::string helper = (folder / "vorsen-plot").string();
+    ::execv(helper.c_str(), argv);
+    const int reason = errno;
+    std::fprintf(stderr,
+                 "vorsen-cli: plot draws in %s (built with the desktop program), which cannot "
+                 "be started: %s\n",
+                 helper.c_str(), std::strerror(reason));
+    return 1;
+}
+#endif
 
 } // namespace
 
@@ -855,7 +985,16 @@ int main(int argc, char** argv) {
                          CliUsageText().c_str());
             return 2;
         }
-        return Run(std::get<CliJob>(parsed));
+        const CliJob& job = std::get<CliJob>(parsed);
+        if (job.Command->Report != CliReport::Plot) {
+            return Run(job);
+        }
+#ifdef VORSEN_CLI_PLOT
+        const PlotSession session;
+        return Run(job);
+#else
+        return RunPlotProgram(argv);
+#endif
     } catch (const std::exception& error) {
         std::fprintf(stderr, "vorsen-cli: %s\n", error.what());
         return 1;

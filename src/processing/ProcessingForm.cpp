@@ -3,6 +3,7 @@
 #include "app/Platform.h"
 #include "processing/RecordProcessing.h"
 #include "record/Integration.h"
+#include "ui/ChartExportDialog.h"
 #include "ui/FourierChart.h"
 #include "ui/TimeHistoryPlots.h"
 
@@ -145,6 +146,23 @@ ProcessingForm::ProcessingForm(TimeHistory& record, double gravity, Platform& pl
     Fourier->AddCurve("After", QPen(QColor(128, 128, 128), 1));
     Fourier->setMinimumHeight(240);
     previewLayout->addWidget(Fourier, 2);
+    // The preview's charts export as the main window's do: the three plots as
+    // one picture, the Fourier chart on its own.
+    const auto title = [this] {
+        return JoinTitle(
+            {QString::fromLocal8Bit(this->record.GetName()), QStringLiteral("Processing preview")});
+    };
+    for (int chart = 0; chart < 3; ++chart) {
+        AddChartExportAction(*Preview->ChartView(chart), platform, [this, title] {
+            return ChartPicture{{Preview->Chart(0), Preview->Chart(1), Preview->Chart(2)},
+                                title(),
+                                PictureFileBase(this->record.GetName(), "_Preview_TH")};
+        });
+    }
+    AddChartExportAction(*Fourier, platform, [this, title] {
+        return ChartPicture{
+            {Fourier->chart()}, title(), PictureFileBase(this->record.GetName(), "_Preview_FAS")};
+    });
 
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(stepsWidget);

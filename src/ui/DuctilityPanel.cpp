@@ -6,6 +6,7 @@
 #include "spectra/DampingAndPeriods.h"
 #include "text/NumberText.h"
 #include "ui/ChartAxes.h"
+#include "ui/ChartExportDialog.h"
 #include "ui/StringGrid.h"
 
 #include <QChart>
@@ -123,6 +124,7 @@ DuctilityPanel::DuctilityPanel(Platform& platform, RecordSource record, Settings
     chartView->setObjectName(QStringLiteral("chtDuctility"));
     chartView->setRenderHint(QPainter::Antialiasing);
     chartView->setMinimumHeight(260);
+    AddChartExportAction(*chartView, platform, [this] { return ExportPicture(); });
     table = new StringGrid(platform, splitter);
     table->setObjectName(QStringLiteral("strngrdDuctility"));
     table->SetSize(2, 2);
@@ -179,11 +181,18 @@ void DuctilityPanel::Compute() {
         return;
     }
     spectra = std::move(computed);
+    spectraTitle = JoinTitle({RecordTitle(*record), QStringLiteral("Constant ductility"),
+                              DampingTitle({request->DampingRatio}, separator)});
+    spectraBase = record->GetName();
     for (const std::string& message : outcome.Messages) {
         platform.Message(Text(message));
     }
     Draw();
     FillTable();
+}
+
+ChartPicture DuctilityPanel::ExportPicture() const {
+    return {{chartView->chart()}, spectraTitle, PictureFileBase(spectraBase, "_CD")};
 }
 
 std::optional<DuctilityRequest> DuctilityPanel::ReadRequest() {

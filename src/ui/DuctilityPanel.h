@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/ChartExport.h"
+
 #include "record/Timeserie.h"
 #include "spectra/AnalysisSettings.h"
 #include "spectra/ConstantDuctility.h"
@@ -66,6 +68,9 @@ public:
     QLineSeries* Series(int index) const { return series[static_cast<size_t>(index)]; }
     StringGrid* Table() const { return table; }
     const ConstantDuctilitySpectra& Spectra() const { return spectra; }
+    // The chart as "Export Chart..." draws it, titled by the record, its
+    // correction and the damping of the last computation.
+    ChartPicture ExportPicture() const;
 
 private:
     void FillTable();
@@ -85,4 +90,6 @@ private:
     std::array<QLineSeries*, SeriesCount> series{};
     StringGrid* table;
     ConstantDuctilitySpectra spectra;
+    QString spectraTitle;    // of the computation drawn; empty before one
+    std::string spectraBase; // its record's name
 };

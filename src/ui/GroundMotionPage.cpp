@@ -4,6 +4,7 @@
 #include "app/Platform.h"
 #include "text/NumberText.h"
 #include "ui/ChartAxes.h"
+#include "ui/ChartExportDialog.h"
 #include "ui/FourierChart.h"
 #include "ui/StringGrid.h"
 
@@ -151,6 +152,8 @@ GroundMotionPage::GroundMotionPage(Platform& platform, SpectraEngine& engine,
     chtFourier->AddCurve(QStringLiteral("Smoothed (Konno-Ohmachi)"), QPen(QColor(0, 70, 200), 2));
     charts->addWidget(chtFourier, 1);
     layout->addLayout(charts, 1);
+    AddChartExportAction(*chtHusid, Platform_, [this] { return ExportPicture(chtHusid); });
+    AddChartExportAction(*chtFourier, Platform_, [this] { return ExportPicture(chtFourier); });
 
     connect(cbbGM, &QComboBox::currentIndexChanged, this, [this] { Invalidate(); });
     connect(edtGMThreshold, &QLineEdit::editingFinished, this, [this] { Invalidate(); });
@@ -224,6 +227,27 @@ std::optional<GroundMotionSettings> GroundMotionPage::ReadMeasureSettings() {
         return std::nullopt;
     }
     return settings;
+}
+
+ChartPicture GroundMotionPage::ExportPicture(const QChartView* view) const {
+    ChartPicture picture;
+    std::string name;
+    const int index = cbbGM->currentIndex();
+    if (index >= 0 && static_cast<std::size_t>(index) < Records_.size()) {
+        const TimeHistory& record = *Records_[static_cast<std::size_t>(index)];
+        picture.Title = RecordTitle(record);
+        name = record.GetName();
+    }
+    if (view != chtFourier) {
+        picture.Charts.push_back(chtHusid->chart());
+    }
+    if (view != chtHusid) {
+        picture.Charts.push_back(chtFourier->chart());
+    }
+    picture.FileBase = PictureFileBase(name, view == chtHusid     ? "_Husid"
+                                             : view == chtFourier ? "_FAS"
+                                                                  : "_GM");
+    return picture;
 }
 
 void GroundMotionPage::Recompute() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/ChartExport.h"
+
 #include "measures/GroundMotionParameters.h"
 #include "record/Timeserie.h"
 #include "spectra/AnalysisSettings.h"
@@ -58,6 +60,10 @@ public:
     QChartView* FourierView() const { return chtFourier; }
     // The analysis shown (empty before the first one).
     const GroundMotionAnalysis& Shown() const { return Analysis_; }
+    // The Husid and Fourier charts as "Export Chart..." draws them (`view` one
+    // of the two; null: both, stacked), titled by the chosen record and its
+    // correction.
+    ChartPicture ExportPicture(const QChartView* view) const;
 
 protected:
     void showEvent(QShowEvent* event) override;

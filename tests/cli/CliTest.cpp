@@ -26,6 +26,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -1503,4 +1504,137 @@ TEST_F(CliTest, SummaryOfARecordWithoutEnergyLeavesItsDurationsEmpty) {
         lines[2].rfind("\"name,with \"\"quotes\"\".txt\",\"name,with \"\"quotes\"\".txt\",", 0), 0u)
         << lines[2];
     EXPECT_EQ(run.out.find("nan"), std::string::npos);
+}
+
+// ---- plot ----
+
+// vorsen-plot is built with the windows only (VORSEN_GUI).
+#ifdef VORSEN_PLOT_BUILT
+constexpr bool PlotProgramBuilt = true;
+#else
+constexpr bool PlotProgramBuilt = false;
+#endif
+
+// Width, height and resolution (dots per metre) of a PNG file, read from its
+// IHDR and pHYs chunks; zeros when the file is no PNG.
+struct PngFacts {
+    std::uint32_t width = 0, height = 0, dotsPerMetreX = 0, dotsPerMetreY = 0;
+};
+PngFacts ReadPngFacts(const std::string& bytes) {
+    PngFacts facts;
+    const auto word = [&](std::size_t at) {
+        std::uint32_t value = 0;
+        for (std::size_t i = 0; i < 4; ++i) {
+            value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+        }
+        return value;
+    };
+    if (bytes.size() < 24 || bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0 ||
+        bytes.compare(12, 4, "IHDR") != 0) {
+        return facts;
+    }
+    facts.width = word(16);
+    facts.height = word(20);
+    const std::size_t phys = bytes.find("pHYs");
+    if (phys != std::string::npos && phys + 13 <= bytes.size() && bytes[phys + 12] == 1) {
+        facts.dotsPerMetreX = word(phys + 4);
+        facts.dotsPerMetreY = word(phys + 8);
+    }
+    return facts;
+}
+
+TEST_F(CliTest, PlotWritesPicturesOfTheRequestedSizeWithoutADisplay) {
+    if (!PlotProgramBuilt) {
+        GTEST_SKIP() << "built without Qt: no vorsen-plot draws";
+    }
+    // No display and no platform chosen: plot picks Qt's offscreen one itself.
+    ::unsetenv("DISPLAY");
+    ::unsetenv("WAYLAND_DISPLAY");
+    ::unsetenv("QT_QPA_PLATFORM");
+    WriteMotion("EQ1.txt", 400);
+    WriteMotion("EQ2.txt", 300);
+    struct Case {
+        const char* kind;
+        const char* image;
+        const char* suffix;
+    };
+    for (const Case c :
+         {Case{"rs", "png", "_RS.png"}, Case{"th", "png", "_TH.png"}, Case{"rs", "svg", "_RS.svg"},
+          Case{"th", "pdf", "_TH.pdf"}, Case{"rs", "pdf", "_RS.pdf"}}) {
+        SCOPED_TRACE(std::string(c.kind) + " " + c.image);
+        const RunResult run =
+            Run({"plot", c.kind, "EQ1.txt", "EQ2.txt", "--image", c.image, "--size", "640x480",
+                 "--dpi", "120", "--damping", "2,5", "--out", "pictures"});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const std::string first = "pictures/EQ1" + std::string(c.suffix);
+        const std::string second = "pictures/EQ2" + std::string(c.suffix);
+        EXPECT_EQ(run.out, first + "\n" + second + "\n");
+        for (const std::string& name : {first, second}) {
+            const std::string bytes = ReadFile(Path(name));
+            if (std::string(c.image) == "png") {
+                const PngFacts png = ReadPngFacts(bytes);
+                EXPECT_EQ(png.width, 640u);
+                EXPECT_EQ(png.height, 480u);
+                EXPECT_EQ(png.dotsPerMetreX, 4724u); // 120 dpi
+                EXPECT_EQ(png.dotsPerMetreY, 4724u);
+            } else if (std::string(c.image) == "svg") {
+                EXPECT_EQ(bytes.rfind("<?xml", 0), 0u);
+                // 640 x 480 px at 120 dpi: 135.47 x 101.6 mm.
+                EXPECT_NE(bytes.find("width=\"135.4"), std::string::npos);
+                EXPECT_NE(bytes.find("height=\"101.6"), std::string::npos);
+                const std::string record = name.find("EQ1") != std::string::npos ? "EQ1" : "EQ2";
+                EXPECT_NE(bytes.find(record + ".txt \xC2\xB7 No correction \xC2\xB7 Damp. 2%, 5%"),
+                          std::string::npos);
+                EXPECT_NE(bytes.find("Pseudo-Acceleration [g]"), std::string::npos);
+            } else {
+                EXPECT_EQ(bytes.rfind("%PDF", 0), 0u);
+                // 640 x 480 px at 120 dpi: 384 x 288 pt.
+                std::smatch box;
+                ASSERT_TRUE(std::regex_search(
+                    bytes, box, std::regex(R"(/MediaBox \[0 0 ([0-9.]+) ([0-9.]+)\])")));
+                EXPECT_NEAR(std::stod(box[1].str()), 384.0, 0.01);
+                EXPECT_NEAR(std::stod(box[2].str()), 288.0, 0.01);
+            }
+        }
+    }
+    EXPECT_TRUE(Temporaries().empty());
+}
+
+TEST_F(CliTest, PlotGoesOnPastAFailingFileAndRefusesASecondPictureOfOneName) {
+    if (!PlotProgramBuilt) {
+        GTEST_SKIP() << "built without Qt: no vorsen-plot draws";
+    }
+    WriteMotion("EQ1.txt", 300);
+    Write("bad.txt", "0.1\nnot a number\n");
+    fs::create_directory(Path("other"));
+    WriteMotion("other/EQ1.txt", 300);
+    const RunResult run = Run({"plot", "th", "bad.txt", "EQ1.txt", "other/EQ1.txt", "--jobs", "2"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "./EQ1_TH.png\n");
+    EXPECT_NE(run.err.find("bad.txt"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("other/EQ1.txt is not reported: its report ./EQ1_TH.png was already "
+                           "written from EQ1.txt"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(ReadPngFacts(ReadFile(Path("EQ1_TH.png"))).width, 1600u);
+}
+
+TEST_F(CliTest, PlotWithoutItsDrawingProgramSaysSoAndTheOtherSubcommandsWork) {
+    // vorsen-cli copied alone: plot finds no vorsen-plot beside it.
+    fs::create_directory(Path("bin"));
+    fs::copy_file(program, Path("bin/vorsen-cli"));
+    program = Path("bin/vorsen-cli");
+    WriteMotion("EQ1.txt", 100);
+    const RunResult plot = Run({"plot", "rs", "EQ1.txt"});
+    EXPECT_EQ(plot.exitCode, 1);
+    const std::string helper = (fs::canonical(Path("bin")) / "vorsen-plot").string();
+    EXPECT_EQ(plot.err, "vorsen-cli: plot draws in " + helper +
+                            " (built with the desktop program), which cannot be started: No such "
+                            "file or directory\n");
+    EXPECT_EQ(plot.out, "");
+    // A bad plot option is still a usage error of vorsen-cli itself.
+    EXPECT_EQ(Run({"plot", "rs", "--size", "10x10", "EQ1.txt"}).exitCode, 2);
+    const RunResult th = Run({"th", "EQ1.txt"});
+    EXPECT_EQ(th.exitCode, 0) << th.err;
+    EXPECT_EQ(th.out, "./EQ1_TH.csv\n");
 }

@@ -26,8 +26,8 @@ struct RefusedCase {
 
 TEST(CommandLine, RefusesWhatASubcommandDoesNotTake) {
     const RefusedCase cases[] = {
-        {{}, "no command given: th, rs, cd, gm, fas, rotd or summary"},
-        {{"plot", "a.txt"}, "unknown command \"plot\": th, rs, cd, gm, fas, rotd or summary"},
+        {{}, "no command given: th, rs, cd, gm, fas, rotd, summary or plot"},
+        {{"draw", "a.txt"}, "unknown command \"draw\": th, rs, cd, gm, fas, rotd, summary or plot"},
         {{"th", "--damping", "150", "a.txt"}, "option --damping does not apply to th"},
         {{"th", "--method=newmark", "a.txt"}, "option --method does not apply to th"},
         {{"rs", "--bogus", "1", "a.txt"}, "unknown option --bogus"},
@@ -50,6 +50,119 @@ TEST(CommandLine, RefusesWhatASubcommandDoesNotTake) {
         const CliUsageError* error = std::get_if<CliUsageError>(&parsed);
         ASSERT_NE(error, nullptr) << c.message;
         EXPECT_EQ(error->Message, c.message);
+    }
+}
+
+TEST(CommandLine, PlotReadsItsKindAxesAndPicture) {
+    struct Case {
+        Args args;
+        CliPlotKind kind;
+        int xAxis, quantity;
+        bool logX, logY;
+        CliImageFormat image;
+        int width, height, dpi;
+    };
+    const Case cases[] = {
+        // The defaults: the period and PSA on linear axes, a PNG of 1600 x 1000 at 150 dpi.
+        {{"plot", "rs", "a.txt"},
+         CliPlotKind::Spectra,
+         0,
+         4,
+         false,
+         false,
+         CliImageFormat::Png,
+         1600,
+         1000,
+         150},
+        {{"plot", "th", "a.txt", "--image", "pdf", "--size", "100x10000"},
+         CliPlotKind::TimeHistory,
+         0,
+         4,
+         false,
+         false,
+         CliImageFormat::Pdf,
+         100,
+         10000,
+         150},
+        {{"plot", "--x=frequency", "--y", "sd", "rs", "--log-x", "--log-y", "a.txt"},
+         CliPlotKind::Spectra,
+         1,
+         0,
+         true,
+         true,
+         CliImageFormat::Png,
+         1600,
+         1000,
+         150},
+        // A logarithmic displacement axis is a chart like any other.
+        {{"plot", "rs", "--x", "displacement", "--log-x", "--y", "psv", "--image=svg", "--size",
+          "800x600", "--dpi", "300", "a.txt", "b.txt"},
+         CliPlotKind::Spectra,
+         2,
+         3,
+         true,
+         false,
+         CliImageFormat::Svg,
+         800,
+         600,
+         300},
+    };
+    for (const Case& c : cases) {
+        const auto parsed = ParseCommandLine(c.args);
+        const CliUsageError* error = std::get_if<CliUsageError>(&parsed);
+        ASSERT_EQ(error, nullptr) << error->Message;
+        const CliJob& job = std::get<CliJob>(parsed);
+        EXPECT_EQ(job.Command->Report, CliReport::Plot);
+        EXPECT_EQ(job.Files.front(), "a.txt"); // the kind is not a file
+        EXPECT_EQ(job.Plot.Kind, c.kind);
+        EXPECT_EQ(job.Plot.XAxis, c.xAxis);
+        EXPECT_EQ(job.Plot.Quantity, c.quantity);
+        EXPECT_EQ(job.Plot.LogX, c.logX);
+        EXPECT_EQ(job.Plot.LogY, c.logY);
+        EXPECT_EQ(job.Plot.Image, c.image);
+        EXPECT_EQ(job.Plot.Width, c.width);
+        EXPECT_EQ(job.Plot.Height, c.height);
+        EXPECT_EQ(job.Plot.Resolution, c.dpi);
+        // rs analyses as rs does: the damping and the period grid are read.
+        EXPECT_EQ(job.DampingRatios, DOUBLEVECTOR{0.05});
+        EXPECT_EQ(job.Periods.size(), 301u);
+    }
+}
+
+TEST(CommandLine, PlotRefusesWhatItCannotDraw) {
+    const RefusedCase cases[] = {
+        {{"plot"}, "plot needs th or rs before the files"},
+        {{"plot", "--image", "png"}, "plot needs th or rs before the files"},
+        {{"plot", "gm", "a.txt"}, "plot takes th or rs before the files, not \"gm\""},
+        {{"plot", "rs"}, "no record file given"},
+        {{"plot", "rs", "--image", "jpg", "a.txt"}, "--image takes png, svg or pdf, not \"jpg\""},
+        {{"plot", "rs", "--x", "time", "a.txt"},
+         "--x takes period, frequency or displacement, not \"time\""},
+        {{"plot", "rs", "--y", "PSA", "a.txt"}, "--y takes sd, sv, sa, psv or psa, not \"PSA\""},
+        {{"plot", "th", "--y", "sd", "a.txt"},
+         "--y chooses an axis of the spectra chart: it applies to plot rs"},
+        {{"plot", "th", "--log-x", "a.txt"},
+         "--log-x chooses an axis of the spectra chart: it applies to plot rs"},
+        {{"plot", "rs", "--log-x=1", "a.txt"}, "option --log-x takes no value"},
+        {{"plot", "rs", "--dpi", "29", "a.txt"},
+         "--dpi takes a whole number from 30 to 1200, not \"29\""},
+        {{"rs", "--image", "png", "a.txt"}, "option --image does not apply to rs"},
+    };
+    for (const RefusedCase& c : cases) {
+        const auto parsed = ParseCommandLine(c.args);
+        const CliUsageError* error = std::get_if<CliUsageError>(&parsed);
+        ASSERT_NE(error, nullptr) << c.message;
+        EXPECT_EQ(error->Message, c.message);
+    }
+    const std::string sizeRefusal =
+        "--size takes WIDTHxHEIGHT in pixels, each from 100 to 10000, not \"";
+    for (const char* size :
+         {"1600", "1600x", "x1000", "99x1000", "1600x10001", "1600X1000", "16OOx1000", "-1600x1000",
+          "1600x1000x2", "99999999999999999999999x1"}) {
+        const auto parsed = ParseCommandLine({"plot", "rs", "--size", size, "a.txt"});
+        const CliUsageError* error = std::get_if<CliUsageError>(&parsed);
+        ASSERT_NE(error, nullptr) << size;
+        EXPECT_EQ(error->Message, sizeRefusal + size + "\"");
     }
 }
 

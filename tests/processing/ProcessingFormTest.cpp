@@ -5,11 +5,16 @@
 #include "export/ReportHeader.h"
 #include "measures/FourierSpectrum.h"
 #include "support/FakePlatform.h"
+#include "ui/ChartExportDialog.h"
 #include "ui/FourierChart.h"
 #include "ui/TimeHistoryPlots.h"
 
+#include <QAction>
 #include <QChart>
+#include <QChartView>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -260,6 +265,39 @@ TEST_F(Processing, WithoutASelectedRecordNothingOpens) {
     window.findChild<QListWidget*>("lst1")->clearSelection();
     OpenProcessing([](ProcessingForm&) { ADD_FAILURE() << "opened"; });
     EXPECT_TRUE(platform.modalTitles.empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Processing, PreviewChartsExportThroughTheContextMenu) {
+    ProcessingForm form(*record, window.workspace().AnalysisSettings.Gravity, platform, '.');
+    form.btnPreview->click();
+    const QList<QChartView*> views = form.findChildren<QChartView*>();
+    ASSERT_EQ(views.size(), 4); // the three preview plots and the Fourier chart
+    for (QChartView* view : views) {
+        ASSERT_EQ(view->actions().size(), 1);
+        EXPECT_EQ(view->actions().front()->objectName(), QStringLiteral("actExportChart"));
+    }
+    platform.modalScript = [](QDialog& dialog) {
+        auto& exportDialog = dynamic_cast<ChartExportDialog&>(dialog);
+        exportDialog.FormatList()->setCurrentIndex(1); // SVG
+        exportDialog.OkButton()->click();
+        return dialog.result();
+    };
+    const QString path = QString::fromStdString((folder / "fourier.svg").string());
+    platform.saveAnswers.push_back(path);
+    form.Fourier->actions().front()->trigger();
+    ASSERT_EQ(platform.Texts("ChooseSaveFile").size(), 1u);
+    EXPECT_TRUE(
+        platform.Texts("ChooseSaveFile")[0].endsWith(QStringLiteral("EQ1_Preview_FAS.svg")));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString svg = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(svg.contains(QStringLiteral("EQ1.txt \u00B7 Processing preview")));
+    EXPECT_TRUE(svg.contains(QStringLiteral("Before")));
+    EXPECT_TRUE(svg.contains(QStringLiteral("After")));
 }
 
 } // namespace

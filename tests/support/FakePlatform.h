@@ -22,13 +22,15 @@ class FakePlatform : public Platform {
 public:
     struct Call {
         std::string kind; // "Warning", "Information", "Message", "ErrorReport", "ChooseFiles",
-                          // "ChooseFolder", "SetClipboardText", "OpenUrl"
-        QString text;     // message, start folder, clipboard text or url
+                          // "ChooseFolder", "ChooseSaveFile", "SetClipboardText", "OpenUrl"
+        QString text;     // message, start folder, suggested path, clipboard text or url
     };
 
     std::vector<Call> calls;
     std::deque<QStringList> fileAnswers;              // ChooseFiles answers; empty: cancel
     std::deque<std::optional<QString>> folderAnswers; // ChooseFolder answers; empty: cancel
+    std::deque<std::optional<QString>> saveAnswers;   // ChooseSaveFile answers; empty: cancel
+    std::vector<QString> saveFilters;                 // the filter of each ChooseSaveFile
     QDate today{2026, 12, 10};
     char decimalSeparator = '.';
     QString clipboard;
@@ -61,6 +63,17 @@ public:
         if (!folderAnswers.empty()) {
             answer.swap(folderAnswers.front());
             folderAnswers.pop_front();
+        }
+        return answer;
+    }
+    std::optional<QString> ChooseSaveFile(const QString& suggestedPath,
+                                          const QString& filter) override {
+        calls.push_back({"ChooseSaveFile", suggestedPath});
+        saveFilters.push_back(filter);
+        std::optional<QString> answer; // none left: cancel
+        if (!saveAnswers.empty()) {
+            answer.swap(saveAnswers.front());
+            saveAnswers.pop_front();
         }
         return answer;
     }
