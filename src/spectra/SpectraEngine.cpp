@@ -103,9 +103,11 @@ template <class V> VORSEN_ALWAYS_INLINE V PeakOfState(const V& x, const V& peak)
     return Peak(Abs(x), peak);
 }
 
-#if defined(__x86_64__)
+#if defined(__x86_64__) && !defined(__clang__)
 // Only ever inlined into the AVX-512 runner (which requires AVX512DQ): an asm
 // statement, since the helpers it passes through carry no target attribute.
+// (Clang checks a 64-byte asm operand against the helper's own target and
+// refuses it: a clang build keeps the two steps, which give the same bits.)
 template <>
 VORSEN_ALWAYS_INLINE Double8 PeakOfState<Double8>(const Double8& x, const Double8& peak) {
     Double8 result;
@@ -734,6 +736,97 @@ template <class V, bool Newmark> VORSEN_ALWAYS_INLINE void StepEvent(const Mixed
 // i = s + 1. The sub-steps of all vectors are interleaved (events in order of
 // their fraction of the record step), so that one vector's chain of sub-steps
 // overlaps the others'.
+// The excitation rows of KM mixed vectors for record step k (see RunMixed).
+template <class V, int KM>
+VORSEN_ALWAYS_INLINE void FormMixedRows(const TaskContext& c, std::size_t k, const V* subSteps,
+                                        double* const* multipliers, double* const* values,
+                                        const int* counts) {
+    const double difference = c.Gravity * (c.X[k] - c.X[k - 1]);
+    const double gx = c.Gravity * c.X[k - 1];
+    for (int q = 0; q < KM; ++q) {
+        const V dag = difference / subSteps[q];
+        for (int m = 0; m <= counts[q]; ++m) {
+            StoreRow<V>(values[q], m, LoadRow<V>(multipliers[q], m) * dag + gx);
+        }
+    }
+}
+
+// KM mixed vectors of a task without filler vectors, by the piecewise exact
+// method, their state in registers: record step by record step, sub-step s of
+// every vector that has one, masked as in StepEvent.
+template <class V, int KM>
+VORSEN_ALWAYS_INLINE void
+AdvanceMixedPiecewiseExact(const TaskContext& c, Workspace& w, double* const* multipliers,
+                           double* const* values, const int* counts, const int* smallest,
+                           std::uint64_t perRecordStep) {
+    V a11[KM], a12[KM], a21[KM], a22[KM], b11[KM], b12[KM], b21[KM], b22[KM], twoXiOmega[KM],
+        omega2[KM], subSteps[KM];
+    V u[KM], v[KM], peakU[KM], peakV[KM], peakA[KM];
+    int largest = 0;
+    for (int q = 0; q < KM; ++q) {
+        const double* b = w.Blocks + q * VectorBlock;
+        a11[q] = LoadRow<V>(b, PeA11);
+        a12[q] = LoadRow<V>(b, PeA12);
+        a21[q] = LoadRow<V>(b, PeA21);
+        a22[q] = LoadRow<V>(b, PeA22);
+        b11[q] = LoadRow<V>(b, PeB11);
+        b12[q] = LoadRow<V>(b, PeB12);
+        b21[q] = LoadRow<V>(b, PeB21);
+        b22[q] = LoadRow<V>(b, PeB22);
+        twoXiOmega[q] = LoadRow<V>(b, PeTwoXiOmega);
+        omega2[q] = LoadRow<V>(b, PeOmega2);
+        subSteps[q] = LoadRow<V>(b, StSubSteps);
+        u[q] = LoadRow<V>(b, StU);
+        v[q] = LoadRow<V>(b, StV);
+        peakU[q] = LoadRow<V>(b, StPeakU);
+        peakV[q] = LoadRow<V>(b, StPeakV);
+        peakA[q] = LoadRow<V>(b, StPeakA);
+        largest = std::max(largest, counts[q]);
+    }
+    constexpr std::size_t tallyEvery = 16; // record steps
+    for (std::size_t k = 1; k < c.N; ++k) {
+        FormMixedRows<V, KM>(c, k, subSteps, multipliers, values, counts);
+        for (int s = 0; s < largest; ++s) {
+#pragma GCC unroll 4
+            for (int q = 0; q < KM; ++q) {
+                if (s >= counts[q]) {
+                    continue;
+                }
+                const V as = LoadRow<V>(values[q], s);
+                const V ae = LoadRow<V>(values[q], s + 1);
+                V uNew = a11[q] * u[q] + a12[q] * v[q] + b11[q] * as + b12[q] * ae;
+                V vNew = a21[q] * u[q] + a22[q] * v[q] + b21[q] * as + b22[q] * ae;
+                if (s >= smallest[q]) {
+                    const V left = subSteps[q] - static_cast<double>(s);
+                    const V zero{};
+                    uNew = left > zero ? uNew : u[q];
+                    vNew = left > zero ? vNew : v[q];
+                }
+                const V num = twoXiOmega[q] * vNew + omega2[q] * uNew;
+                peakU[q] = PeakOfState(uNew, peakU[q]);
+                peakV[q] = PeakOfState(vNew, peakV[q]);
+                peakA[q] = Peak(Abs(num), peakA[q]);
+                u[q] = uNew;
+                v[q] = vNew;
+            }
+        }
+        if (k % tallyEvery == 0 || k + 1 == c.N) {
+            const std::size_t steps = k % tallyEvery == 0 ? tallyEvery : k % tallyEvery;
+            if (Tally(c, w, steps, static_cast<std::size_t>(perRecordStep))) {
+                return;
+            }
+        }
+    }
+    for (int q = 0; q < KM; ++q) {
+        double* b = w.Blocks + q * VectorBlock;
+        StoreRow<V>(b, StU, u[q]);
+        StoreRow<V>(b, StV, v[q]);
+        StoreRow<V>(b, StPeakU, peakU[q]);
+        StoreRow<V>(b, StPeakV, peakV[q]);
+        StoreRow<V>(b, StPeakA, peakA[q]);
+    }
+}
+
 template <class V, bool Newmark>
 VORSEN_ALWAYS_INLINE void RunMixed(const TaskContext& c, const Task& t, Workspace& w) {
     constexpr int lanes = VectorTraits<V>::Lanes;
@@ -768,6 +861,38 @@ VORSEN_ALWAYS_INLINE void RunMixed(const TaskContext& c, const Task& t, Workspac
     for (std::size_t index = 0; index < t.Own.Count; ++index) {
         perRecordStep += static_cast<std::uint64_t>(c.Oscillators[t.Own.First + index].SubSteps);
     }
+    int smallest[MaxMixedVectors]; // the vector's smallest count
+    for (std::size_t q = 0; q < mixedVectors; ++q) {
+        const double* n = w.Blocks + q * VectorBlock + StSubSteps * MaxLanes;
+        smallest[q] = counts[q];
+        for (int lane = 0; lane < lanes; ++lane) {
+            smallest[q] = std::min(smallest[q], static_cast<int>(n[lane]));
+        }
+    }
+    if constexpr (!Newmark) {
+        // The piecewise exact method's chain is short enough for the mixed
+        // vectors alone (SplitMixed gives them no filler).
+        if (fillers == 0) {
+            switch (mixedVectors) {
+            case 1:
+                AdvanceMixedPiecewiseExact<V, 1>(c, w, multipliers, values, counts, smallest,
+                                                 perRecordStep);
+                return;
+            case 2:
+                AdvanceMixedPiecewiseExact<V, 2>(c, w, multipliers, values, counts, smallest,
+                                                 perRecordStep);
+                return;
+            case 3:
+                AdvanceMixedPiecewiseExact<V, 3>(c, w, multipliers, values, counts, smallest,
+                                                 perRecordStep);
+                return;
+            default:
+                AdvanceMixedPiecewiseExact<V, 4>(c, w, multipliers, values, counts, smallest,
+                                                 perRecordStep);
+                return;
+            }
+        }
+    }
     double* fillerValues = w.Mixed + 2 * MaxMixedVectors * stride * MaxLanes;
     const int fillerCount = t.Filler.SubSteps;
 
@@ -775,14 +900,9 @@ VORSEN_ALWAYS_INLINE void RunMixed(const TaskContext& c, const Task& t, Workspac
     w.Events.clear();
     for (std::size_t q = 0; q < mixedVectors; ++q) {
         double* b = w.Blocks + q * VectorBlock;
-        const double* n = b + StSubSteps * MaxLanes;
-        int smallest = counts[q];
-        for (int lane = 0; lane < lanes; ++lane) {
-            smallest = std::min(smallest, static_cast<int>(n[lane]));
-        }
         for (int s = 0; s < counts[q]; ++s) {
             w.Events.push_back(MixedEvent{b, values[q] + s * MaxLanes, static_cast<double>(s),
-                                          s >= smallest, (s + 0.5) / counts[q]});
+                                          s >= smallest[q], (s + 0.5) / counts[q]});
         }
     }
     for (std::size_t f = 0; f < fillers; ++f) {
@@ -1125,13 +1245,13 @@ struct SpectraEngine::Impl {
         finished.wait(lock, [&] { return running == 0; });
     }
 
-    void BuildTasks(int lanes) {
+    void BuildTasks(int lanes, bool newmark) {
         // Equal sub-step counts next to each other, the largest first.
         std::stable_sort(
             oscillators.begin(), oscillators.end(),
             [](const Oscillator& a, const Oscillator& b) { return a.SubSteps > b.SubSteps; });
         tasks.clear();
-        const std::size_t grouped = SplitMixed(static_cast<std::size_t>(lanes));
+        const std::size_t grouped = SplitMixed(static_cast<std::size_t>(lanes), newmark);
         std::size_t groupStart = 0;
         while (groupStart < grouped) {
             const int n = oscillators[groupStart].SubSteps;
@@ -1167,10 +1287,11 @@ struct SpectraEngine::Impl {
 
     // With vectors of more than one lane, moves the last, partial vector of
     // every group of at most MaxMixedSubSteps sub-steps to the end of the
-    // oscillators and makes mixed tasks of them (mixedTasks), each with filler
-    // vectors taken from the end of the last group before them. Returns the
+    // oscillators and makes mixed tasks of them (mixedTasks), each, for
+    // Newmark's method, with filler vectors taken from the end of the last
+    // group before them. Returns the
     // number of oscillators left for the groups.
-    std::size_t SplitMixed(std::size_t width) {
+    std::size_t SplitMixed(std::size_t width, bool newmark) {
         mixedTasks.clear();
         if (width < 2) {
             return oscillators.size();
@@ -1211,13 +1332,17 @@ struct SpectraEngine::Impl {
             const std::size_t first = kept.size() + vector * width;
             const std::size_t count = std::min(MaxMixedVectors * width, oscillators.size() - first);
             task.Own = Group{first, count, oscillators[first].SubSteps};
-            // Events per record step: the own vectors' largest counts; about
-            // three times the longest chain keeps the chains overlapped.
+            // Sub-steps of vectors per record step: the own vectors' largest
+            // counts. Newmark's chain (it holds a division) needs about three
+            // times the longest one to stay overlapped; the piecewise exact
+            // method runs its mixed vectors alone, in registers (fillers
+            // would only cost the loads and stores of their state).
             std::size_t events = 0;
             for (std::size_t v = 0; v < count; v += width) {
                 events += static_cast<std::size_t>(oscillators[first + v].SubSteps);
             }
-            const std::size_t wanted = 3 * static_cast<std::size_t>(oscillators[first].SubSteps);
+            const std::size_t wanted =
+                newmark ? 3 * static_cast<std::size_t>(oscillators[first].SubSteps) : 0;
             if (fillerEnd > fillerGroupStart && events < wanted) {
                 const std::size_t n = static_cast<std::size_t>(oscillators[fillerEnd - 1].SubSteps);
                 const std::size_t room = MaxVectorsPerTask - (count + width - 1) / width;
@@ -1348,7 +1473,7 @@ bool SpectraEngine::Compute(const SpectraInput& input, const DOUBLEVECTOR& dampi
     if (e.oscillators.empty() || input.Series->size() < 2) {
         return true; // no record step: every peak stays 0
     }
-    e.BuildTasks(LanesOf(e.path));
+    e.BuildTasks(LanesOf(e.path), input.Method == SolverMethod::Newmark);
     e.context.X = input.Series->data();
     e.context.N = input.Series->size();
     e.context.Dt = input.Dt;
