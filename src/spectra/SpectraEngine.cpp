@@ -203,17 +203,17 @@ constexpr std::uint64_t ProgressBatch = 1u << 20;
 // counts, each count at most MaxMixedSubSteps.
 constexpr std::size_t MaxMixedVectors = 4;
 constexpr int MaxMixedSubSteps = 32;
-// Rows of excitation a mixed task forms per record step: per mixed vector its
-// multipliers and its values (MaxMixedSubSteps + 1 rows each), and the
-// filler's values.
-constexpr std::size_t MixedRows = (2 * MaxMixedVectors + 1) * (MaxMixedSubSteps + 1);
+// Rows of a mixed task, MaxMixedSubSteps + 1 of each kind: per mixed vector
+// its multipliers and its excitation values (formed per record step); the
+// filler's values; per mixed vector the sub-steps each lane has left at each
+// slot (n - s, for the masks).
+constexpr std::size_t MixedRows = (3 * MaxMixedVectors + 1) * (MaxMixedSubSteps + 1);
 
 // One sub-step of one vector of a mixed task.
 struct MixedEvent {
     double* Block;
     const double* Excitation; // a_s; a_e is the next row
-    double Slot;              // the sub-step, 0 ... n - 1
-    bool Masked;              // some lanes have fewer sub-steps than Slot + 1
+    const double* Left;       // masked events: each lane's count less the slot; else null
     double Time;              // for the order of the events
 };
 
@@ -696,8 +696,8 @@ template <class V, bool Newmark> VORSEN_ALWAYS_INLINE void StepEvent(const Mixed
         uNew = u + du;
         vNew = v + dv;
         V aNew = a + da;
-        if (e.Masked) {
-            const V left = LoadRow<V>(b, StSubSteps) - e.Slot;
+        if (e.Left != nullptr) {
+            const V left = LoadRow<V>(e.Left, 0);
             const V zero{};
             uNew = left > zero ? uNew : u;
             vNew = left > zero ? vNew : v;
@@ -710,8 +710,8 @@ template <class V, bool Newmark> VORSEN_ALWAYS_INLINE void StepEvent(const Mixed
                LoadRow<V>(b, PeB12) * ae;
         vNew = LoadRow<V>(b, PeA21) * u + LoadRow<V>(b, PeA22) * v + LoadRow<V>(b, PeB21) * as +
                LoadRow<V>(b, PeB22) * ae;
-        if (e.Masked) {
-            const V left = LoadRow<V>(b, StSubSteps) - e.Slot;
+        if (e.Left != nullptr) {
+            const V left = LoadRow<V>(e.Left, 0);
             const V zero{};
             uNew = left > zero ? uNew : u;
             vNew = left > zero ? vNew : v;
@@ -757,8 +757,8 @@ VORSEN_ALWAYS_INLINE void FormMixedRows(const TaskContext& c, std::size_t k, con
 template <class V, int KM>
 VORSEN_ALWAYS_INLINE void
 AdvanceMixedPiecewiseExact(const TaskContext& c, Workspace& w, double* const* multipliers,
-                           double* const* values, const int* counts, const int* smallest,
-                           std::uint64_t perRecordStep) {
+                           double* const* values, double* const* lefts, const int* counts,
+                           const int* smallest, std::uint64_t perRecordStep) {
     V a11[KM], a12[KM], a21[KM], a22[KM], b11[KM], b12[KM], b21[KM], b22[KM], twoXiOmega[KM],
         omega2[KM], subSteps[KM];
     V u[KM], v[KM], peakU[KM], peakV[KM], peakA[KM];
@@ -797,7 +797,7 @@ AdvanceMixedPiecewiseExact(const TaskContext& c, Workspace& w, double* const* mu
                 V uNew = a11[q] * u[q] + a12[q] * v[q] + b11[q] * as + b12[q] * ae;
                 V vNew = a21[q] * u[q] + a22[q] * v[q] + b21[q] * as + b22[q] * ae;
                 if (s >= smallest[q]) {
-                    const V left = subSteps[q] - static_cast<double>(s);
+                    const V left = LoadRow<V>(lefts[q], s);
                     const V zero{};
                     uNew = left > zero ? uNew : u[q];
                     vNew = left > zero ? vNew : v[q];
@@ -840,12 +840,14 @@ VORSEN_ALWAYS_INLINE void RunMixed(const TaskContext& c, const Task& t, Workspac
     const std::size_t stride = MaxMixedSubSteps + 1;
     double* multipliers[MaxMixedVectors];
     double* values[MaxMixedVectors];
+    double* lefts[MaxMixedVectors];
     int counts[MaxMixedVectors]; // the vector's largest count
     std::uint64_t perRecordStep =
         static_cast<std::uint64_t>(t.Filler.Count) * static_cast<std::uint64_t>(t.Filler.SubSteps);
     for (std::size_t q = 0; q < mixedVectors; ++q) {
         multipliers[q] = w.Mixed + (2 * q) * stride * MaxLanes;
         values[q] = w.Mixed + (2 * q + 1) * stride * MaxLanes;
+        lefts[q] = w.Mixed + (2 * MaxMixedVectors + 1 + q) * stride * MaxLanes;
         const double* n = w.Blocks + q * VectorBlock + StSubSteps * MaxLanes;
         int largest = 0;
         for (int lane = 0; lane < lanes; ++lane) {
@@ -855,6 +857,7 @@ VORSEN_ALWAYS_INLINE void RunMixed(const TaskContext& c, const Task& t, Workspac
         for (int m = 0; m <= largest; ++m) {
             for (int lane = 0; lane < lanes; ++lane) {
                 multipliers[q][m * MaxLanes + lane] = std::min(m, static_cast<int>(n[lane]));
+                lefts[q][m * MaxLanes + lane] = n[lane] - m;
             }
         }
     }
@@ -875,19 +878,19 @@ VORSEN_ALWAYS_INLINE void RunMixed(const TaskContext& c, const Task& t, Workspac
         if (fillers == 0) {
             switch (mixedVectors) {
             case 1:
-                AdvanceMixedPiecewiseExact<V, 1>(c, w, multipliers, values, counts, smallest,
+                AdvanceMixedPiecewiseExact<V, 1>(c, w, multipliers, values, lefts, counts, smallest,
                                                  perRecordStep);
                 return;
             case 2:
-                AdvanceMixedPiecewiseExact<V, 2>(c, w, multipliers, values, counts, smallest,
+                AdvanceMixedPiecewiseExact<V, 2>(c, w, multipliers, values, lefts, counts, smallest,
                                                  perRecordStep);
                 return;
             case 3:
-                AdvanceMixedPiecewiseExact<V, 3>(c, w, multipliers, values, counts, smallest,
+                AdvanceMixedPiecewiseExact<V, 3>(c, w, multipliers, values, lefts, counts, smallest,
                                                  perRecordStep);
                 return;
             default:
-                AdvanceMixedPiecewiseExact<V, 4>(c, w, multipliers, values, counts, smallest,
+                AdvanceMixedPiecewiseExact<V, 4>(c, w, multipliers, values, lefts, counts, smallest,
                                                  perRecordStep);
                 return;
             }
@@ -901,16 +904,17 @@ VORSEN_ALWAYS_INLINE void RunMixed(const TaskContext& c, const Task& t, Workspac
     for (std::size_t q = 0; q < mixedVectors; ++q) {
         double* b = w.Blocks + q * VectorBlock;
         for (int s = 0; s < counts[q]; ++s) {
-            w.Events.push_back(MixedEvent{b, values[q] + s * MaxLanes, static_cast<double>(s),
-                                          s >= smallest[q], (s + 0.5) / counts[q]});
+            w.Events.push_back(MixedEvent{b, values[q] + s * MaxLanes,
+                                          s >= smallest[q] ? lefts[q] + s * MaxLanes : nullptr,
+                                          (s + 0.5) / counts[q]});
         }
     }
     for (std::size_t f = 0; f < fillers; ++f) {
         const double offset = (static_cast<double>(f) + 0.5) / static_cast<double>(fillers);
         for (int s = 0; s < fillerCount; ++s) {
             w.Events.push_back(MixedEvent{fillerBlocks + f * VectorBlock,
-                                          fillerValues + s * MaxLanes, static_cast<double>(s),
-                                          false, (s + offset) / fillerCount});
+                                          fillerValues + s * MaxLanes, nullptr,
+                                          (s + offset) / fillerCount});
         }
     }
     std::stable_sort(w.Events.begin(), w.Events.end(),
