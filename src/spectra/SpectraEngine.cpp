@@ -725,25 +725,15 @@ template <class V, bool Newmark> VORSEN_ALWAYS_INLINE void StepEvent(const Mixed
     StoreRow<V>(b, StPeakA, Peak(Abs(num), LoadRow<V>(b, StPeakA)));
 }
 
-// A mixed task: its own vectors hold oscillators of different sub-step counts
-// (the last, partial vectors of several groups), its filler vectors full ones
-// of one count. Record step by record step, each vector gets its excitation
-// lane by lane, formed as the solver forms it from the lane's count n:
-// dag = g (x[k] - x[k-1]) / n, then m dag + g x[k-1] for m = 0 ... n (the
-// multiplier stops at n: lanes of fewer sub-steps than the vector's largest
-// see their last a_e repeated). Sub-step s takes rows s and s + 1 as a_s and
-// a_e, exactly the solver's (i-1) dag + g x[k-1] and i dag + g x[k-1] for
-// i = s + 1. The sub-steps of all vectors are interleaved (events in order of
-// their fraction of the record step), so that one vector's chain of sub-steps
-// overlaps the others'.
-// The excitation rows of KM mixed vectors for record step k (see RunMixed).
-template <class V, int KM>
+// The excitation rows of `vectors` mixed vectors for record step k (see
+// RunMixed).
+template <class V>
 VORSEN_ALWAYS_INLINE void FormMixedRows(const TaskContext& c, std::size_t k, const V* subSteps,
                                         double* const* multipliers, double* const* values,
-                                        const int* counts) {
+                                        const int* counts, std::size_t vectors) {
     const double difference = c.Gravity * (c.X[k] - c.X[k - 1]);
     const double gx = c.Gravity * c.X[k - 1];
-    for (int q = 0; q < KM; ++q) {
+    for (std::size_t q = 0; q < vectors; ++q) {
         const V dag = difference / subSteps[q];
         for (int m = 0; m <= counts[q]; ++m) {
             StoreRow<V>(values[q], m, LoadRow<V>(multipliers[q], m) * dag + gx);
@@ -785,7 +775,7 @@ AdvanceMixedPiecewiseExact(const TaskContext& c, Workspace& w, double* const* mu
     }
     constexpr std::size_t tallyEvery = 16; // record steps
     for (std::size_t k = 1; k < c.N; ++k) {
-        FormMixedRows<V, KM>(c, k, subSteps, multipliers, values, counts);
+        FormMixedRows<V>(c, k, subSteps, multipliers, values, counts, KM);
         for (int s = 0; s < largest; ++s) {
 #pragma GCC unroll 4
             for (int q = 0; q < KM; ++q) {
@@ -827,132 +817,163 @@ AdvanceMixedPiecewiseExact(const TaskContext& c, Workspace& w, double* const* mu
     }
 }
 
-template <class V, bool Newmark>
-VORSEN_ALWAYS_INLINE void RunMixed(const TaskContext& c, const Task& t, Workspace& w) {
-    constexpr int lanes = VectorTraits<V>::Lanes;
-    const std::size_t mixedVectors = VectorsOf<V>(t.Own);
-    const std::size_t fillers = t.Filler.Count / lanes;
-    double* fillerBlocks = w.Blocks + mixedVectors * VectorBlock;
-    if (fillers > 0) {
-        PrepareLanes(c, t.Filler, lanes, fillerBlocks);
-    }
-    // Rows: per mixed vector, multipliers then values; then the filler's values.
-    const std::size_t stride = MaxMixedSubSteps + 1;
-    double* multipliers[MaxMixedVectors];
-    double* values[MaxMixedVectors];
-    double* lefts[MaxMixedVectors];
-    int counts[MaxMixedVectors]; // the vector's largest count
-    std::uint64_t perRecordStep =
-        static_cast<std::uint64_t>(t.Filler.Count) * static_cast<std::uint64_t>(t.Filler.SubSteps);
-    for (std::size_t q = 0; q < mixedVectors; ++q) {
-        multipliers[q] = w.Mixed + (2 * q) * stride * MaxLanes;
-        values[q] = w.Mixed + (2 * q + 1) * stride * MaxLanes;
-        lefts[q] = w.Mixed + (2 * MaxMixedVectors + 1 + q) * stride * MaxLanes;
-        const double* n = w.Blocks + q * VectorBlock + StSubSteps * MaxLanes;
-        int largest = 0;
-        for (int lane = 0; lane < lanes; ++lane) {
-            largest = std::max(largest, static_cast<int>(n[lane]));
-        }
-        counts[q] = largest;
-        for (int m = 0; m <= largest; ++m) {
-            for (int lane = 0; lane < lanes; ++lane) {
-                multipliers[q][m * MaxLanes + lane] = std::min(m, static_cast<int>(n[lane]));
-                lefts[q][m * MaxLanes + lane] = n[lane] - m;
-            }
-        }
-    }
-    for (std::size_t index = 0; index < t.Own.Count; ++index) {
-        perRecordStep += static_cast<std::uint64_t>(c.Oscillators[t.Own.First + index].SubSteps);
-    }
-    int smallest[MaxMixedVectors]; // the vector's smallest count
-    for (std::size_t q = 0; q < mixedVectors; ++q) {
-        const double* n = w.Blocks + q * VectorBlock + StSubSteps * MaxLanes;
-        smallest[q] = counts[q];
-        for (int lane = 0; lane < lanes; ++lane) {
-            smallest[q] = std::min(smallest[q], static_cast<int>(n[lane]));
-        }
-    }
-    if constexpr (!Newmark) {
-        // The piecewise exact method's chain is short enough for the mixed
-        // vectors alone (SplitMixed gives them no filler).
-        if (fillers == 0) {
-            switch (mixedVectors) {
-            case 1:
-                AdvanceMixedPiecewiseExact<V, 1>(c, w, multipliers, values, lefts, counts, smallest,
-                                                 perRecordStep);
-                return;
-            case 2:
-                AdvanceMixedPiecewiseExact<V, 2>(c, w, multipliers, values, lefts, counts, smallest,
-                                                 perRecordStep);
-                return;
-            case 3:
-                AdvanceMixedPiecewiseExact<V, 3>(c, w, multipliers, values, lefts, counts, smallest,
-                                                 perRecordStep);
-                return;
-            default:
-                AdvanceMixedPiecewiseExact<V, 4>(c, w, multipliers, values, lefts, counts, smallest,
-                                                 perRecordStep);
-                return;
-            }
-        }
-    }
-    double* fillerValues = w.Mixed + 2 * MaxMixedVectors * stride * MaxLanes;
-    const int fillerCount = t.Filler.SubSteps;
+// The rows and counts of a mixed task's own vectors (see RunMixed).
+struct MixedLayout {
+    std::size_t Vectors = 0;
+    double* Multipliers[MaxMixedVectors] = {};
+    double* Values[MaxMixedVectors] = {};
+    double* Lefts[MaxMixedVectors] = {};
+    int Counts[MaxMixedVectors] = {};   // the vector's largest count
+    int Smallest[MaxMixedVectors] = {}; // the vector's smallest count
+    std::uint64_t PerRecordStep = 0;    // sub-steps of the task per record step
+    double* FillerValues = nullptr;
+};
 
-    // The events, in order of their fraction of the record step.
+// Lays out the rows of a mixed task whose own vectors' blocks are prepared:
+// per vector the multipliers min(m, n) and the counts left n - m of every lane.
+MixedLayout LayOutMixed(const TaskContext& c, const Task& t, Workspace& w, int lanes) {
+    constexpr std::size_t stride = MaxMixedSubSteps + 1;
+    MixedLayout layout;
+    layout.Vectors = (t.Own.Count + lanes - 1) / lanes;
+    layout.PerRecordStep =
+        static_cast<std::uint64_t>(t.Filler.Count) * static_cast<std::uint64_t>(t.Filler.SubSteps);
+    for (std::size_t index = 0; index < t.Own.Count; ++index) {
+        layout.PerRecordStep +=
+            static_cast<std::uint64_t>(c.Oscillators[t.Own.First + index].SubSteps);
+    }
+    for (std::size_t q = 0; q < layout.Vectors; ++q) {
+        layout.Multipliers[q] = w.Mixed + (2 * q) * stride * MaxLanes;
+        layout.Values[q] = w.Mixed + (2 * q + 1) * stride * MaxLanes;
+        layout.Lefts[q] = w.Mixed + (2 * MaxMixedVectors + 1 + q) * stride * MaxLanes;
+        const double* n = w.Blocks + q * VectorBlock + StSubSteps * MaxLanes;
+        const auto [smallest, largest] = std::minmax_element(n, n + lanes);
+        layout.Counts[q] = static_cast<int>(*largest);
+        layout.Smallest[q] = static_cast<int>(*smallest);
+        for (int m = 0; m <= layout.Counts[q]; ++m) {
+            for (int lane = 0; lane < lanes; ++lane) {
+                layout.Multipliers[q][m * MaxLanes + lane] = std::min(m, static_cast<int>(n[lane]));
+                layout.Lefts[q][m * MaxLanes + lane] = n[lane] - m;
+            }
+        }
+    }
+    layout.FillerValues = w.Mixed + 2 * MaxMixedVectors * stride * MaxLanes;
+    return layout;
+}
+
+// The events of a mixed task, in order of their fraction of the record step.
+void BuildEvents(const MixedLayout& layout, Workspace& w, double* fillerBlocks, std::size_t fillers,
+                 int fillerCount) {
     w.Events.clear();
-    for (std::size_t q = 0; q < mixedVectors; ++q) {
+    for (std::size_t q = 0; q < layout.Vectors; ++q) {
         double* b = w.Blocks + q * VectorBlock;
-        for (int s = 0; s < counts[q]; ++s) {
-            w.Events.push_back(MixedEvent{b, values[q] + s * MaxLanes,
-                                          s >= smallest[q] ? lefts[q] + s * MaxLanes : nullptr,
-                                          (s + 0.5) / counts[q]});
+        for (int s = 0; s < layout.Counts[q]; ++s) {
+            const double* left = s >= layout.Smallest[q] ? layout.Lefts[q] + s * MaxLanes : nullptr;
+            w.Events.push_back(
+                MixedEvent{b, layout.Values[q] + s * MaxLanes, left, (s + 0.5) / layout.Counts[q]});
         }
     }
     for (std::size_t f = 0; f < fillers; ++f) {
         const double offset = (static_cast<double>(f) + 0.5) / static_cast<double>(fillers);
         for (int s = 0; s < fillerCount; ++s) {
             w.Events.push_back(MixedEvent{fillerBlocks + f * VectorBlock,
-                                          fillerValues + s * MaxLanes, nullptr,
+                                          layout.FillerValues + s * MaxLanes, nullptr,
                                           (s + offset) / fillerCount});
         }
     }
     std::stable_sort(w.Events.begin(), w.Events.end(),
                      [](const MixedEvent& a, const MixedEvent& b) { return a.Time < b.Time; });
+}
 
-    const double g = c.Gravity;
-    const double* x = c.X;
-    constexpr std::size_t tallyEvery = 16; // record steps
-    for (std::size_t k = 1; k < c.N; ++k) {
-        const double difference = g * (x[k] - x[k - 1]);
-        const double gx = g * x[k - 1];
-        for (std::size_t q = 0; q < mixedVectors; ++q) {
-            const V dag = difference / LoadRow<V>(w.Blocks + q * VectorBlock, StSubSteps);
-            for (int m = 0; m <= counts[q]; ++m) {
-                StoreRow<V>(values[q], m, LoadRow<V>(multipliers[q], m) * dag + gx);
+// The filler's excitation rows for record step k: count n, m dag + g x[k-1]
+// for m = 0 ... n in every lane.
+template <class V>
+VORSEN_ALWAYS_INLINE void FormFillerRows(const TaskContext& c, std::size_t k, int n, double* rows) {
+    const double dag = c.Gravity * (c.X[k] - c.X[k - 1]) / n;
+    const double gx = c.Gravity * c.X[k - 1];
+    for (int m = 0; m <= n; ++m) {
+        const double value = m * dag + gx;
+        V row;
+        if constexpr (std::is_same_v<V, double>) {
+            row = value;
+        } else {
+            for (int lane = 0; lane < VectorTraits<V>::Lanes; ++lane) {
+                row[lane] = value;
             }
         }
+        StoreRow<V>(rows, m, row);
+    }
+}
+
+// The piecewise exact method's mixed vectors, without fillers.
+template <class V>
+VORSEN_ALWAYS_INLINE void RunMixedPiecewiseExact(const TaskContext& c, Workspace& w,
+                                                 const MixedLayout& l) {
+    switch (l.Vectors) {
+    case 1:
+        AdvanceMixedPiecewiseExact<V, 1>(c, w, l.Multipliers, l.Values, l.Lefts, l.Counts,
+                                         l.Smallest, l.PerRecordStep);
+        break;
+    case 2:
+        AdvanceMixedPiecewiseExact<V, 2>(c, w, l.Multipliers, l.Values, l.Lefts, l.Counts,
+                                         l.Smallest, l.PerRecordStep);
+        break;
+    case 3:
+        AdvanceMixedPiecewiseExact<V, 3>(c, w, l.Multipliers, l.Values, l.Lefts, l.Counts,
+                                         l.Smallest, l.PerRecordStep);
+        break;
+    default:
+        AdvanceMixedPiecewiseExact<V, 4>(c, w, l.Multipliers, l.Values, l.Lefts, l.Counts,
+                                         l.Smallest, l.PerRecordStep);
+        break;
+    }
+}
+
+// A mixed task: its own vectors hold oscillators of different sub-step counts
+// (the last, partial vectors of several groups), its filler vectors full ones
+// of one count. Record step by record step, each vector gets its excitation
+// lane by lane, formed as the solver forms it from the lane's count n:
+// dag = g (x[k] - x[k-1]) / n, then m dag + g x[k-1] for m = 0 ... n (the
+// multiplier stops at n: lanes of fewer sub-steps than the vector's largest
+// see their last a_e repeated). Sub-step s takes rows s and s + 1 as a_s and
+// a_e, exactly the solver's (i-1) dag + g x[k-1] and i dag + g x[k-1] for
+// i = s + 1. The piecewise exact method keeps its mixed vectors in registers
+// (AdvanceMixedPiecewiseExact); Newmark's, whose chain holds a division,
+// interleaves the sub-steps of all vectors, fillers included (events in order
+// of their fraction of the record step), so that one vector's chain of
+// sub-steps overlaps the others'.
+template <class V, bool Newmark>
+VORSEN_ALWAYS_INLINE void RunMixed(const TaskContext& c, const Task& t, Workspace& w) {
+    constexpr int lanes = VectorTraits<V>::Lanes;
+    const MixedLayout layout = LayOutMixed(c, t, w, lanes);
+    const std::size_t fillers = t.Filler.Count / lanes;
+    double* fillerBlocks = w.Blocks + layout.Vectors * VectorBlock;
+    if constexpr (!Newmark) {
+        if (fillers == 0) { // SplitMixed gives the piecewise exact method no filler
+            RunMixedPiecewiseExact<V>(c, w, layout);
+            return;
+        }
+    }
+    if (fillers > 0) {
+        PrepareLanes(c, t.Filler, lanes, fillerBlocks);
+    }
+    BuildEvents(layout, w, fillerBlocks, fillers, t.Filler.SubSteps);
+    V subSteps[MaxMixedVectors];
+    for (std::size_t q = 0; q < layout.Vectors; ++q) {
+        subSteps[q] = LoadRow<V>(w.Blocks + q * VectorBlock, StSubSteps);
+    }
+    constexpr std::size_t tallyEvery = 16; // record steps
+    for (std::size_t k = 1; k < c.N; ++k) {
+        FormMixedRows<V>(c, k, subSteps, layout.Multipliers, layout.Values, layout.Counts,
+                         layout.Vectors);
         if (fillers > 0) {
-            const double dag = difference / fillerCount;
-            for (int m = 0; m <= fillerCount; ++m) {
-                const double value = m * dag + gx;
-                V row;
-                if constexpr (std::is_same_v<V, double>) {
-                    row = value;
-                } else {
-                    for (int lane = 0; lane < lanes; ++lane) {
-                        row[lane] = value;
-                    }
-                }
-                StoreRow<V>(fillerValues, m, row);
-            }
+            FormFillerRows<V>(c, k, t.Filler.SubSteps, layout.FillerValues);
         }
         for (const MixedEvent& e : w.Events) {
             StepEvent<V, Newmark>(e);
         }
         if (k % tallyEvery == 0 || k + 1 == c.N) {
             const std::size_t steps = k % tallyEvery == 0 ? tallyEvery : k % tallyEvery;
-            if (Tally(c, w, steps, static_cast<std::size_t>(perRecordStep))) {
+            if (Tally(c, w, steps, static_cast<std::size_t>(layout.PerRecordStep))) {
                 return;
             }
         }
@@ -1311,17 +1332,19 @@ struct SpectraEngine::Impl {
             }
             const std::size_t count = groupEnd - groupStart;
             const std::size_t full = n <= MaxMixedSubSteps ? count / width * width : count;
-            kept.insert(kept.end(), oscillators.begin() + groupStart,
-                        oscillators.begin() + groupStart + full);
-            rest.insert(rest.end(), oscillators.begin() + groupStart + full,
-                        oscillators.begin() + groupEnd);
+            const auto at = [this](std::size_t index) {
+                return oscillators.begin() + static_cast<std::ptrdiff_t>(index);
+            };
+            kept.insert(kept.end(), at(groupStart), at(groupStart + full));
+            rest.insert(rest.end(), at(groupStart + full), at(groupEnd));
             groupStart = groupEnd;
         }
         if (rest.size() < 2) {
             return oscillators.size(); // nothing to mix: keep the order
         }
         std::copy(kept.begin(), kept.end(), oscillators.begin());
-        std::copy(rest.begin(), rest.end(), oscillators.begin() + kept.size());
+        std::copy(rest.begin(), rest.end(),
+                  oscillators.begin() + static_cast<std::ptrdiff_t>(kept.size()));
         // Filler vectors: full vectors of the last (fewest sub-steps) group.
         std::size_t fillerEnd = kept.size();
         std::size_t fillerGroupStart = fillerEnd;
