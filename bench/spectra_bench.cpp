@@ -14,6 +14,22 @@
 // Case (c) is (b) with the one damping ratio of 5 %: the work that
 // bench/python_bench.py times through the Python module, which compares its
 // time with this one's.
+//
+// EngineRate rows: the engine on one thread, 1 and 9 damping ratios x the 300
+// periods of the default grid on record (b), against its floor:
+//   G_substeps_per_s  oscillator sub-steps integrated per CPU second, 1e9 (the
+//                     thread's CPU time: on a shared machine the wall time
+//                     also holds the neighbours' turns);
+//   clock_GHz         the core's clock while it runs, measured by a chain of
+//                     dependent integer additions (one cycle each), median of 7;
+//   floor_G           clock x 8 lanes x 2 multiply (FMA) pipes / the multiplies
+//                     of one 8-lane sub-step: 10 for the piecewise exact
+//                     method (4 + 4 for u and v, 2 for the acceleration), 8 for
+//                     Newmark's (which also divides once: not in the floor);
+//   x_floor           floor_G / G_substeps_per_s (1 = at the floor);
+//   of_9damping       (1-damping rows) this rate / the 9-damping rate of the
+//                     same method measured just before.
+// The rows print a line with these figures too.
 
 #include "record/Timeserie.h"
 #include "spectra/AnalysisSettings.h"
@@ -27,6 +43,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
 #include <map>
 #include <memory>
@@ -182,6 +199,92 @@ void Engine(benchmark::State& state) {
     state.SetLabel(VectorPathName(engine.ActiveVectorPath()));
 }
 
+// s of CPU used by the calling thread so far.
+double ThreadCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
+// GHz: the thread CPU time of a chain of dependent register-to-register integer
+// additions, one cycle each (an addition of an immediate would not do: recent
+// cores fold those at renaming); the median of 7 runs of 4e7 additions.
+double MeasuredClockGHz() {
+    static const double ghz = [] {
+        std::vector<double> runs;
+        for (int run = 0; run < 7; ++run) {
+            std::uint64_t value = 0;
+            std::uint64_t one = 1;
+            benchmark::DoNotOptimize(one);
+            const double start = ThreadCpuSeconds();
+            for (int i = 0; i < 1000000; ++i) {
+#if defined(__x86_64__)
+                // 40 dependent additions
+                asm volatile(".rept 40\n\tadd %1, %0\n\t.endr" : "+r"(value) : "r"(one));
+#else
+                value += one + static_cast<std::uint64_t>(i);
+#endif
+            }
+            const double seconds = ThreadCpuSeconds() - start;
+            benchmark::DoNotOptimize(value);
+            runs.push_back(4e7 / seconds / 1e9);
+        }
+        std::sort(runs.begin(), runs.end());
+        return runs[runs.size() / 2];
+    }();
+    return ghz;
+}
+
+// G sub-steps/s of the 9-damping EngineRate rows, by method.
+std::map<int, double>& NineDampingRate() {
+    static std::map<int, double> rates;
+    return rates;
+}
+
+void EngineRate(benchmark::State& state) {
+    const int which = static_cast<int>(state.range(0)); // 1: 9 dampings, 2: 1 damping
+    const auto method = static_cast<SolverMethod>(state.range(1));
+    const Case& c = GetCase(which);
+    SpectraEngine engine(1);
+    const SpectraInput input = MakeSpectraInput(*c.record, SettingsFor(method));
+    std::vector<std::vector<PeakResponse>> peaks;
+    engine.Compute(input, c.ratios, c.periods, peaks);
+    double elapsed = 0; // s of this thread's CPU: the engine runs on it alone
+    for (auto _ : state) {
+        const double start = ThreadCpuSeconds();
+        engine.Compute(input, c.ratios, c.periods, peaks);
+        benchmark::DoNotOptimize(peaks.data());
+        elapsed += ThreadCpuSeconds() - start;
+    }
+    const double rate = c.substeps / (elapsed / static_cast<double>(state.iterations())) / 1e9;
+    const double clock = MeasuredClockGHz();
+    const double multiplies = method == SolverMethod::PiecewiseExact ? 10 : 8;
+    const double lanes = engine.ActiveVectorPath() == VectorPath::Avx512 ? 8
+                         : engine.ActiveVectorPath() == VectorPath::Avx2 ? 4
+                         : engine.ActiveVectorPath() == VectorPath::Sse2 ? 2
+                                                                         : 1;
+    const double floor = clock * lanes * 2 / multiplies;
+    state.counters["G_substeps_per_s"] = rate;
+    state.counters["clock_GHz"] = clock;
+    state.counters["floor_G"] = floor;
+    state.counters["x_floor"] = floor / rate;
+    state.SetLabel(VectorPathName(engine.ActiveVectorPath()));
+    const int methodKey = static_cast<int>(method);
+    if (which == 1) {
+        NineDampingRate()[methodKey] = rate;
+    } else if (NineDampingRate().count(methodKey) != 0) {
+        state.counters["of_9damping"] = rate / NineDampingRate()[methodKey];
+    }
+    if (elapsed < 0.2) {
+        return; // a trial run, before the timed one: no line
+    }
+    std::printf("engine %s, %zu damping(s) x %zu periods, %s: %.2f G sub-steps/s; floor %.2f G "
+                "(%.2f GHz x %.0f lanes x 2 pipes / %.0f multiplies); %.2fx the floor\n",
+                method == SolverMethod::PiecewiseExact ? "piecewise exact" : "Newmark",
+                c.ratios.size(), c.periods.size() - 1, VectorPathName(engine.ActiveVectorPath()),
+                rate, floor, clock, lanes, multiplies, floor / rate);
+}
+
 // The fastest repetition: on a shared machine the others measure the neighbours.
 double Fastest(const std::vector<double>& values) {
     return *std::min_element(values.begin(), values.end());
@@ -192,6 +295,18 @@ double Fastest(const std::vector<double>& values) {
 // (0 = one per core).
 void Register() {
     const char* const caseNames[] = {"a_4000x0.01", "b_40000x0.005", "c_40000x0.005x1damping"};
+    for (int method : {0, 1}) {
+        for (int which : {1, 2}) {
+            const std::string name = std::string("EngineRate/") +
+                                     (which == 1 ? "9dampings" : "1damping") + "x300periods" +
+                                     (method == 0 ? "/PiecewiseExact" : "/Newmark");
+            benchmark::RegisterBenchmark(name.c_str(), EngineRate)
+                ->Args({which, method})
+                ->Unit(benchmark::kMillisecond)
+                ->MinTime(0.3)
+                ->ComputeStatistics("min", Fastest);
+        }
+    }
     for (int which : {0, 1, 2}) {
         for (int method : {0, 1}) {
             if (which == 2 && method == 1) {

@@ -93,6 +93,30 @@ template <class V> VORSEN_ALWAYS_INLINE V Peak(const V& candidate, const V& peak
     return candidate > peak ? candidate : peak;
 }
 
+// The peak of |x| for a displacement or a velocity: Peak(Abs(x), peak). With
+// AVX-512 one VRANGEPD (the larger magnitude, sign cleared) does both. It
+// differs from the two steps only when x is NaN (the peak turns NaN); a state
+// that is NaN once stays NaN to the end, and StorePeaks then reports NaN
+// whatever the peak was. (Not for the acceleration term, which can be NaN in
+// a finite state.)
+template <class V> VORSEN_ALWAYS_INLINE V PeakOfState(const V& x, const V& peak) {
+    return Peak(Abs(x), peak);
+}
+
+#if defined(__x86_64__) && !defined(__clang__)
+// Only ever inlined into the AVX-512 runner (which requires AVX512DQ): an asm
+// statement, since the helpers it passes through carry no target attribute.
+// (Clang checks a 64-byte asm operand against the helper's own target and
+// refuses it: a clang build keeps the two steps, which give the same bits.)
+template <>
+VORSEN_ALWAYS_INLINE Double8 PeakOfState<Double8>(const Double8& x, const Double8& peak) {
+    Double8 result;
+    // imm8 11 = 0b1011: bits 1:0 = 11 the larger magnitude, bits 3:2 = 10 sign cleared
+    asm("vrangepd $11, %2, %1, %0" : "=v"(result) : "v"(x), "v"(peak));
+    return result;
+}
+#endif
+
 constexpr std::ptrdiff_t MaxLanes = 8; // doubles a vector row holds; a pointer stride
 // Sub-steps of excitation formed at once: 2 x 8 KB, next to the oscillators'
 // coefficients and states in the first-level cache.
@@ -120,7 +144,9 @@ enum PiecewiseRow {
     PeOmega2
 };
 enum NewmarkRow { NmKHat, NmA, NmB, NmC1, NmC2, NmC3, NmD1, NmD2, NmD3 };
-enum StateRow { StU = 10, StV, StA, StPeakU, StPeakV, StPeakA, RowCount };
+// StSubSteps: each lane's sub-step count (as a double), for the lanes of a
+// mixed vector (see RunMixed).
+enum StateRow { StU = 10, StV, StA, StPeakU, StPeakV, StPeakA, StSubSteps, RowCount };
 constexpr std::size_t VectorBlock = static_cast<std::size_t>(RowCount * MaxLanes); // doubles
 
 struct Oscillator {
@@ -147,6 +173,12 @@ struct Task {
     Group Own;
     Group Partners[MaxPartners];
     int PartnerCount = 0;
+    // A mixed task (see RunMixed): Own holds the last, partial vectors of
+    // groups of different sub-step counts, lanes of different counts side by
+    // side in one vector; Filler holds full vectors of one group advanced in the
+    // same loop.
+    bool Mixed = false;
+    Group Filler;
     double Cost = 0; // vectors x sub-steps, for handing out the largest first
 };
 
@@ -167,6 +199,24 @@ struct TaskContext {
 // the threads rarely write to its cache line.
 constexpr std::uint64_t ProgressBatch = 1u << 20;
 
+// Mixed tasks: at most this many vectors of lanes of different sub-step
+// counts, each count at most MaxMixedSubSteps.
+constexpr std::size_t MaxMixedVectors = 4;
+constexpr int MaxMixedSubSteps = 32;
+// Rows of a mixed task, MaxMixedSubSteps + 1 of each kind: per mixed vector
+// its multipliers and its excitation values (formed per record step); the
+// filler's values; per mixed vector the sub-steps each lane has left at each
+// slot (n - s, for the masks).
+constexpr std::size_t MixedRows = (3 * MaxMixedVectors + 1) * (MaxMixedSubSteps + 1);
+
+// One sub-step of one vector of a mixed task.
+struct MixedEvent {
+    double* Block;
+    const double* Excitation; // a_s; a_e is the next row
+    const double* Left;       // masked events: each lane's count less the slot; else null
+    double Time;              // for the order of the events
+};
+
 // One thread's buffers, allocated once with the engine.
 struct Workspace {
     std::vector<double> Storage;
@@ -174,11 +224,14 @@ struct Workspace {
     double* Second = nullptr;       // a_e, cm/s²
     double* PartnerFirst = nullptr; // the same for a task's partner group
     double* PartnerSecond = nullptr;
-    double* Blocks = nullptr;  // MaxVectorsPerTask blocks of VectorBlock doubles, 64-byte aligned
+    double* Blocks = nullptr; // MaxVectorsPerTask blocks of VectorBlock doubles, 64-byte aligned
+    double* Mixed = nullptr;  // MixedRows rows of MaxLanes doubles, 64-byte aligned
+    std::vector<MixedEvent> Events;
     std::uint64_t Tallied = 0; // sub-steps done and not yet added to the progress
 
     Workspace() {
-        Storage.resize(4 * ExcitationCapacity + MaxVectorsPerTask * VectorBlock + 8);
+        Storage.resize(4 * ExcitationCapacity + MaxVectorsPerTask * VectorBlock +
+                       MixedRows * MaxLanes + 8);
         auto address = reinterpret_cast<std::uintptr_t>(Storage.data());
         double* aligned = Storage.data() + ((64 - address % 64) % 64) / sizeof(double);
         Blocks = aligned;
@@ -186,6 +239,8 @@ struct Workspace {
         Second = First + ExcitationCapacity;
         PartnerFirst = Second + ExcitationCapacity;
         PartnerSecond = PartnerFirst + ExcitationCapacity;
+        Mixed = PartnerSecond + ExcitationCapacity; // 4 x 512 doubles after Blocks: aligned
+        Events.reserve(MaxMixedVectors * MaxMixedSubSteps + MaxVectorsPerTask * MaxMixedSubSteps);
     }
 };
 
@@ -287,8 +342,8 @@ AdvancePiecewiseExact(double* blocksA, const double* firstA, const double* secon
             const V uNew = a11[q] * u[q] + a12[q] * v[q] + b11[q] * as + b12[q] * ae;
             const V vNew = a21[q] * u[q] + a22[q] * v[q] + b21[q] * as + b22[q] * ae;
             const V num = twoXiOmega[q] * vNew + omega2[q] * uNew;
-            peakU[q] = Peak(Abs(uNew), peakU[q]);
-            peakV[q] = Peak(Abs(vNew), peakV[q]);
+            peakU[q] = PeakOfState(uNew, peakU[q]);
+            peakV[q] = PeakOfState(vNew, peakV[q]);
             peakA[q] = Peak(Abs(num), peakA[q]);
             u[q] = uNew;
             v[q] = vNew;
@@ -355,8 +410,8 @@ AdvanceNewmark(double* blocksA, const double* firstA, const double* secondA, dou
             const V vNew = v[q] + dv;
             a[q] = a[q] + da;
             const V num = a[q] + ae;
-            peakU[q] = Peak(Abs(uNew), peakU[q]);
-            peakV[q] = Peak(Abs(vNew), peakV[q]);
+            peakU[q] = PeakOfState(uNew, peakU[q]);
+            peakV[q] = PeakOfState(vNew, peakV[q]);
             peakA[q] = Peak(Abs(num), peakA[q]);
             u[q] = uNew;
             v[q] = vNew;
@@ -430,7 +485,6 @@ double FinishPeak(double largestNumerator, double gravity) {
 // with the first sample); lanes past the last oscillator repeat it.
 void PrepareLanes(const TaskContext& c, const Group& t, int lanes, double* blocks) {
     const std::size_t vectors = (t.Count + lanes - 1) / lanes;
-    const double h = c.Dt / t.SubSteps; // s, as in the solver
     const double startAcceleration = NewmarkStartAcceleration(c.Gravity, c.X[0]); // cm/s²
     for (std::size_t vec = 0; vec < vectors; ++vec) {
         double* b = blocks + vec * VectorBlock;
@@ -439,6 +493,7 @@ void PrepareLanes(const TaskContext& c, const Group& t, int lanes, double* block
             const Oscillator& o = c.Oscillators[t.First + index];
             const double xi = o.DampingRatio;
             const double omega = CircularFrequency(o.Period);
+            const double h = c.Dt / o.SubSteps; // s, as in the solver
             double* column = b + lane;
             if (c.Method == SolverMethod::PiecewiseExact) {
                 const PiecewiseExactCoefficientSet k = PiecewiseExactCoefficients(xi, h, omega);
@@ -470,6 +525,7 @@ void PrepareLanes(const TaskContext& c, const Group& t, int lanes, double* block
             if (c.Method == SolverMethod::Newmark) {
                 column[StA * MaxLanes] = startAcceleration;
             }
+            column[StSubSteps * MaxLanes] = o.SubSteps;
         }
     }
 }
@@ -618,12 +674,323 @@ VORSEN_ALWAYS_INLINE void RunPaired(const TaskContext& c, const Task& t, Workspa
     }
 }
 
+// One sub-step of one vector whose state and coefficients stay in its block,
+// on the excitation rows of the event. A masked event leaves the state of the
+// lanes whose count is at most its slot as it was: their peaks then stay as
+// they were too (|u| and |v| are at most the peaks already; the acceleration
+// term is formed again from the same state and, for Newmark's method, the same
+// a_e, which their rows repeat past their last sub-step).
+template <class V, bool Newmark> VORSEN_ALWAYS_INLINE void StepEvent(const MixedEvent& e) {
+    double* b = e.Block;
+    const V as = LoadRow<V>(e.Excitation, 0);
+    const V ae = LoadRow<V>(e.Excitation, 1);
+    const V u = LoadRow<V>(b, StU);
+    const V v = LoadRow<V>(b, StV);
+    V uNew, vNew, num;
+    if constexpr (Newmark) {
+        const V a = LoadRow<V>(b, StA);
+        const V dp = (as - ae) + LoadRow<V>(b, NmA) * v + LoadRow<V>(b, NmB) * a;
+        const V du = dp / LoadRow<V>(b, NmKHat);
+        const V dv = LoadRow<V>(b, NmC1) * du + LoadRow<V>(b, NmC2) * v + LoadRow<V>(b, NmC3) * a;
+        const V da = LoadRow<V>(b, NmD1) * du + LoadRow<V>(b, NmD2) * v + LoadRow<V>(b, NmD3) * a;
+        uNew = u + du;
+        vNew = v + dv;
+        V aNew = a + da;
+        if (e.Left != nullptr) {
+            const V left = LoadRow<V>(e.Left, 0);
+            const V zero{};
+            uNew = left > zero ? uNew : u;
+            vNew = left > zero ? vNew : v;
+            aNew = left > zero ? aNew : a;
+        }
+        StoreRow<V>(b, StA, aNew);
+        num = aNew + ae;
+    } else {
+        uNew = LoadRow<V>(b, PeA11) * u + LoadRow<V>(b, PeA12) * v + LoadRow<V>(b, PeB11) * as +
+               LoadRow<V>(b, PeB12) * ae;
+        vNew = LoadRow<V>(b, PeA21) * u + LoadRow<V>(b, PeA22) * v + LoadRow<V>(b, PeB21) * as +
+               LoadRow<V>(b, PeB22) * ae;
+        if (e.Left != nullptr) {
+            const V left = LoadRow<V>(e.Left, 0);
+            const V zero{};
+            uNew = left > zero ? uNew : u;
+            vNew = left > zero ? vNew : v;
+        }
+        num = LoadRow<V>(b, PeTwoXiOmega) * vNew + LoadRow<V>(b, PeOmega2) * uNew;
+    }
+    StoreRow<V>(b, StU, uNew);
+    StoreRow<V>(b, StV, vNew);
+    StoreRow<V>(b, StPeakU, PeakOfState(uNew, LoadRow<V>(b, StPeakU)));
+    StoreRow<V>(b, StPeakV, PeakOfState(vNew, LoadRow<V>(b, StPeakV)));
+    StoreRow<V>(b, StPeakA, Peak(Abs(num), LoadRow<V>(b, StPeakA)));
+}
+
+// The excitation rows of `vectors` mixed vectors for record step k (see
+// RunMixed).
+template <class V>
+VORSEN_ALWAYS_INLINE void FormMixedRows(const TaskContext& c, std::size_t k, const V* subSteps,
+                                        double* const* multipliers, double* const* values,
+                                        const int* counts, std::size_t vectors) {
+    const double difference = c.Gravity * (c.X[k] - c.X[k - 1]);
+    const double gx = c.Gravity * c.X[k - 1];
+    for (std::size_t q = 0; q < vectors; ++q) {
+        const V dag = difference / subSteps[q];
+        for (int m = 0; m <= counts[q]; ++m) {
+            StoreRow<V>(values[q], m, LoadRow<V>(multipliers[q], m) * dag + gx);
+        }
+    }
+}
+
+// KM mixed vectors of a task without filler vectors, by the piecewise exact
+// method, their state in registers: record step by record step, sub-step s of
+// every vector that has one, masked as in StepEvent.
+template <class V, int KM>
+VORSEN_ALWAYS_INLINE void
+AdvanceMixedPiecewiseExact(const TaskContext& c, Workspace& w, double* const* multipliers,
+                           double* const* values, double* const* lefts, const int* counts,
+                           const int* smallest, std::uint64_t perRecordStep) {
+    V a11[KM], a12[KM], a21[KM], a22[KM], b11[KM], b12[KM], b21[KM], b22[KM], twoXiOmega[KM],
+        omega2[KM], subSteps[KM];
+    V u[KM], v[KM], peakU[KM], peakV[KM], peakA[KM];
+    int largest = 0;
+    for (int q = 0; q < KM; ++q) {
+        const double* b = w.Blocks + q * VectorBlock;
+        a11[q] = LoadRow<V>(b, PeA11);
+        a12[q] = LoadRow<V>(b, PeA12);
+        a21[q] = LoadRow<V>(b, PeA21);
+        a22[q] = LoadRow<V>(b, PeA22);
+        b11[q] = LoadRow<V>(b, PeB11);
+        b12[q] = LoadRow<V>(b, PeB12);
+        b21[q] = LoadRow<V>(b, PeB21);
+        b22[q] = LoadRow<V>(b, PeB22);
+        twoXiOmega[q] = LoadRow<V>(b, PeTwoXiOmega);
+        omega2[q] = LoadRow<V>(b, PeOmega2);
+        subSteps[q] = LoadRow<V>(b, StSubSteps);
+        u[q] = LoadRow<V>(b, StU);
+        v[q] = LoadRow<V>(b, StV);
+        peakU[q] = LoadRow<V>(b, StPeakU);
+        peakV[q] = LoadRow<V>(b, StPeakV);
+        peakA[q] = LoadRow<V>(b, StPeakA);
+        largest = std::max(largest, counts[q]);
+    }
+    constexpr std::size_t tallyEvery = 16; // record steps
+    for (std::size_t k = 1; k < c.N; ++k) {
+        FormMixedRows<V>(c, k, subSteps, multipliers, values, counts, KM);
+        for (int s = 0; s < largest; ++s) {
+#pragma GCC unroll 4
+            for (int q = 0; q < KM; ++q) {
+                if (s >= counts[q]) {
+                    continue;
+                }
+                const V as = LoadRow<V>(values[q], s);
+                const V ae = LoadRow<V>(values[q], s + 1);
+                V uNew = a11[q] * u[q] + a12[q] * v[q] + b11[q] * as + b12[q] * ae;
+                V vNew = a21[q] * u[q] + a22[q] * v[q] + b21[q] * as + b22[q] * ae;
+                if (s >= smallest[q]) {
+                    const V left = LoadRow<V>(lefts[q], s);
+                    const V zero{};
+                    uNew = left > zero ? uNew : u[q];
+                    vNew = left > zero ? vNew : v[q];
+                }
+                const V num = twoXiOmega[q] * vNew + omega2[q] * uNew;
+                peakU[q] = PeakOfState(uNew, peakU[q]);
+                peakV[q] = PeakOfState(vNew, peakV[q]);
+                peakA[q] = Peak(Abs(num), peakA[q]);
+                u[q] = uNew;
+                v[q] = vNew;
+            }
+        }
+        if (k % tallyEvery == 0 || k + 1 == c.N) {
+            const std::size_t steps = k % tallyEvery == 0 ? tallyEvery : k % tallyEvery;
+            if (Tally(c, w, steps, static_cast<std::size_t>(perRecordStep))) {
+                return;
+            }
+        }
+    }
+    for (int q = 0; q < KM; ++q) {
+        double* b = w.Blocks + q * VectorBlock;
+        StoreRow<V>(b, StU, u[q]);
+        StoreRow<V>(b, StV, v[q]);
+        StoreRow<V>(b, StPeakU, peakU[q]);
+        StoreRow<V>(b, StPeakV, peakV[q]);
+        StoreRow<V>(b, StPeakA, peakA[q]);
+    }
+}
+
+// The rows and counts of a mixed task's own vectors (see RunMixed).
+struct MixedLayout {
+    std::size_t Vectors = 0;
+    double* Multipliers[MaxMixedVectors] = {};
+    double* Values[MaxMixedVectors] = {};
+    double* Lefts[MaxMixedVectors] = {};
+    int Counts[MaxMixedVectors] = {};   // the vector's largest count
+    int Smallest[MaxMixedVectors] = {}; // the vector's smallest count
+    std::uint64_t PerRecordStep = 0;    // sub-steps of the task per record step
+    double* FillerValues = nullptr;
+};
+
+// Lays out the rows of a mixed task whose own vectors' blocks are prepared:
+// per vector the multipliers min(m, n) and the counts left n - m of every lane.
+MixedLayout LayOutMixed(const TaskContext& c, const Task& t, Workspace& w, int lanes) {
+    constexpr std::size_t stride = MaxMixedSubSteps + 1;
+    MixedLayout layout;
+    layout.Vectors = (t.Own.Count + lanes - 1) / lanes;
+    layout.PerRecordStep =
+        static_cast<std::uint64_t>(t.Filler.Count) * static_cast<std::uint64_t>(t.Filler.SubSteps);
+    for (std::size_t index = 0; index < t.Own.Count; ++index) {
+        layout.PerRecordStep +=
+            static_cast<std::uint64_t>(c.Oscillators[t.Own.First + index].SubSteps);
+    }
+    for (std::size_t q = 0; q < layout.Vectors; ++q) {
+        layout.Multipliers[q] = w.Mixed + (2 * q) * stride * MaxLanes;
+        layout.Values[q] = w.Mixed + (2 * q + 1) * stride * MaxLanes;
+        layout.Lefts[q] = w.Mixed + (2 * MaxMixedVectors + 1 + q) * stride * MaxLanes;
+        const double* n = w.Blocks + q * VectorBlock + StSubSteps * MaxLanes;
+        const auto [smallest, largest] = std::minmax_element(n, n + lanes);
+        layout.Counts[q] = static_cast<int>(*largest);
+        layout.Smallest[q] = static_cast<int>(*smallest);
+        for (int m = 0; m <= layout.Counts[q]; ++m) {
+            for (int lane = 0; lane < lanes; ++lane) {
+                layout.Multipliers[q][m * MaxLanes + lane] = std::min(m, static_cast<int>(n[lane]));
+                layout.Lefts[q][m * MaxLanes + lane] = n[lane] - m;
+            }
+        }
+    }
+    layout.FillerValues = w.Mixed + 2 * MaxMixedVectors * stride * MaxLanes;
+    return layout;
+}
+
+// The events of a mixed task, in order of their fraction of the record step.
+void BuildEvents(const MixedLayout& layout, Workspace& w, double* fillerBlocks, std::size_t fillers,
+                 int fillerCount) {
+    w.Events.clear();
+    for (std::size_t q = 0; q < layout.Vectors; ++q) {
+        double* b = w.Blocks + q * VectorBlock;
+        for (int s = 0; s < layout.Counts[q]; ++s) {
+            const double* left = s >= layout.Smallest[q] ? layout.Lefts[q] + s * MaxLanes : nullptr;
+            w.Events.push_back(
+                MixedEvent{b, layout.Values[q] + s * MaxLanes, left, (s + 0.5) / layout.Counts[q]});
+        }
+    }
+    for (std::size_t f = 0; f < fillers; ++f) {
+        const double offset = (static_cast<double>(f) + 0.5) / static_cast<double>(fillers);
+        for (int s = 0; s < fillerCount; ++s) {
+            w.Events.push_back(MixedEvent{fillerBlocks + f * VectorBlock,
+                                          layout.FillerValues + s * MaxLanes, nullptr,
+                                          (s + offset) / fillerCount});
+        }
+    }
+    std::stable_sort(w.Events.begin(), w.Events.end(),
+                     [](const MixedEvent& a, const MixedEvent& b) { return a.Time < b.Time; });
+}
+
+// The filler's excitation rows for record step k: count n, m dag + g x[k-1]
+// for m = 0 ... n in every lane.
+template <class V>
+VORSEN_ALWAYS_INLINE void FormFillerRows(const TaskContext& c, std::size_t k, int n, double* rows) {
+    const double dag = c.Gravity * (c.X[k] - c.X[k - 1]) / n;
+    const double gx = c.Gravity * c.X[k - 1];
+    for (int m = 0; m <= n; ++m) {
+        const double value = m * dag + gx;
+        V row;
+        if constexpr (std::is_same_v<V, double>) {
+            row = value;
+        } else {
+            for (int lane = 0; lane < VectorTraits<V>::Lanes; ++lane) {
+                row[lane] = value;
+            }
+        }
+        StoreRow<V>(rows, m, row);
+    }
+}
+
+// The piecewise exact method's mixed vectors, without fillers.
+template <class V>
+VORSEN_ALWAYS_INLINE void RunMixedPiecewiseExact(const TaskContext& c, Workspace& w,
+                                                 const MixedLayout& l) {
+    switch (l.Vectors) {
+    case 1:
+        AdvanceMixedPiecewiseExact<V, 1>(c, w, l.Multipliers, l.Values, l.Lefts, l.Counts,
+                                         l.Smallest, l.PerRecordStep);
+        break;
+    case 2:
+        AdvanceMixedPiecewiseExact<V, 2>(c, w, l.Multipliers, l.Values, l.Lefts, l.Counts,
+                                         l.Smallest, l.PerRecordStep);
+        break;
+    case 3:
+        AdvanceMixedPiecewiseExact<V, 3>(c, w, l.Multipliers, l.Values, l.Lefts, l.Counts,
+                                         l.Smallest, l.PerRecordStep);
+        break;
+    default:
+        AdvanceMixedPiecewiseExact<V, 4>(c, w, l.Multipliers, l.Values, l.Lefts, l.Counts,
+                                         l.Smallest, l.PerRecordStep);
+        break;
+    }
+}
+
+// A mixed task: its own vectors hold oscillators of different sub-step counts
+// (the last, partial vectors of several groups), its filler vectors full ones
+// of one count. Record step by record step, each vector gets its excitation
+// lane by lane, formed as the solver forms it from the lane's count n:
+// dag = g (x[k] - x[k-1]) / n, then m dag + g x[k-1] for m = 0 ... n (the
+// multiplier stops at n: lanes of fewer sub-steps than the vector's largest
+// see their last a_e repeated). Sub-step s takes rows s and s + 1 as a_s and
+// a_e, exactly the solver's (i-1) dag + g x[k-1] and i dag + g x[k-1] for
+// i = s + 1. The piecewise exact method keeps its mixed vectors in registers
+// (AdvanceMixedPiecewiseExact); Newmark's, whose chain holds a division,
+// interleaves the sub-steps of all vectors, fillers included (events in order
+// of their fraction of the record step), so that one vector's chain of
+// sub-steps overlaps the others'.
+template <class V, bool Newmark>
+VORSEN_ALWAYS_INLINE void RunMixed(const TaskContext& c, const Task& t, Workspace& w) {
+    constexpr int lanes = VectorTraits<V>::Lanes;
+    const MixedLayout layout = LayOutMixed(c, t, w, lanes);
+    const std::size_t fillers = t.Filler.Count / lanes;
+    double* fillerBlocks = w.Blocks + layout.Vectors * VectorBlock;
+    if constexpr (!Newmark) {
+        if (fillers == 0) { // SplitMixed gives the piecewise exact method no filler
+            RunMixedPiecewiseExact<V>(c, w, layout);
+            return;
+        }
+    }
+    if (fillers > 0) {
+        PrepareLanes(c, t.Filler, lanes, fillerBlocks);
+    }
+    BuildEvents(layout, w, fillerBlocks, fillers, t.Filler.SubSteps);
+    V subSteps[MaxMixedVectors];
+    for (std::size_t q = 0; q < layout.Vectors; ++q) {
+        subSteps[q] = LoadRow<V>(w.Blocks + q * VectorBlock, StSubSteps);
+    }
+    constexpr std::size_t tallyEvery = 16; // record steps
+    for (std::size_t k = 1; k < c.N; ++k) {
+        FormMixedRows<V>(c, k, subSteps, layout.Multipliers, layout.Values, layout.Counts,
+                         layout.Vectors);
+        if (fillers > 0) {
+            FormFillerRows<V>(c, k, t.Filler.SubSteps, layout.FillerValues);
+        }
+        for (const MixedEvent& e : w.Events) {
+            StepEvent<V, Newmark>(e);
+        }
+        if (k % tallyEvery == 0 || k + 1 == c.N) {
+            const std::size_t steps = k % tallyEvery == 0 ? tallyEvery : k % tallyEvery;
+            if (Tally(c, w, steps, static_cast<std::size_t>(layout.PerRecordStep))) {
+                return;
+            }
+        }
+    }
+    if (fillers > 0) {
+        StorePeaks(c, t.Filler, lanes, fillerBlocks);
+    }
+}
+
 template <class V>
 VORSEN_ALWAYS_INLINE void RunTask(const TaskContext& c, const Task& t, Workspace& w) {
     constexpr int lanes = VectorTraits<V>::Lanes;
     PrepareLanes(c, t.Own, lanes, w.Blocks);
     const bool newmark = c.Method == SolverMethod::Newmark;
-    if (t.PartnerCount > 0) {
+    if (t.Mixed) {
+        newmark ? RunMixed<V, true>(c, t, w) : RunMixed<V, false>(c, t, w);
+    } else if (t.PartnerCount > 0) {
         newmark ? RunPaired<V, true>(c, t, w) : RunPaired<V, false>(c, t, w);
     } else {
         newmark ? RunGroup<V, true>(c, t.Own, w) : RunGroup<V, false>(c, t.Own, w);
@@ -648,8 +1015,8 @@ __attribute__((target("avx2"))) void RunTaskAvx2(const TaskContext& c, const Tas
     RunTask<Double4>(c, t, w);
 }
 
-__attribute__((target("avx512f"))) void RunTaskAvx512(const TaskContext& c, const Task& t,
-                                                      Workspace& w) {
+__attribute__((target("avx512f,avx512dq"))) void RunTaskAvx512(const TaskContext& c, const Task& t,
+                                                               Workspace& w) {
     RunTask<Double8>(c, t, w);
 }
 #endif
@@ -725,7 +1092,7 @@ bool IsVectorPathSupported(VectorPath path) {
         return __builtin_cpu_supports("avx2");
     case VectorPath::Avx512:
         __builtin_cpu_init();
-        return __builtin_cpu_supports("avx512f");
+        return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq");
 #endif
     default:
         return false;
@@ -821,7 +1188,9 @@ struct SpectraEngine::Impl {
     // The current Compute's work, kept between calls for its capacity.
     std::vector<Oscillator> oscillators;
     std::vector<Task> tasks;
-    std::vector<bool> taken; // PairSmallTasks' marks
+    std::vector<bool> taken;            // PairSmallTasks' marks
+    std::vector<Oscillator> kept, rest; // SplitMixed's lists
+    std::vector<Task> mixedTasks;
     std::atomic<std::size_t> nextTask{0};
     TaskContext context;
     TaskRunner runner = RunTaskScalar;
@@ -901,17 +1270,18 @@ struct SpectraEngine::Impl {
         finished.wait(lock, [&] { return running == 0; });
     }
 
-    void BuildTasks(int lanes) {
+    void BuildTasks(int lanes, bool newmark) {
         // Equal sub-step counts next to each other, the largest first.
         std::stable_sort(
             oscillators.begin(), oscillators.end(),
             [](const Oscillator& a, const Oscillator& b) { return a.SubSteps > b.SubSteps; });
         tasks.clear();
+        const std::size_t grouped = SplitMixed(static_cast<std::size_t>(lanes), newmark);
         std::size_t groupStart = 0;
-        while (groupStart < oscillators.size()) {
+        while (groupStart < grouped) {
             const int n = oscillators[groupStart].SubSteps;
             std::size_t groupEnd = groupStart;
-            while (groupEnd < oscillators.size() && oscillators[groupEnd].SubSteps == n) {
+            while (groupEnd < grouped && oscillators[groupEnd].SubSteps == n) {
                 ++groupEnd;
             }
             const std::size_t width = static_cast<std::size_t>(lanes);
@@ -934,9 +1304,90 @@ struct SpectraEngine::Impl {
             groupStart = groupEnd;
         }
         PairSmallTasks(static_cast<std::size_t>(lanes));
+        tasks.insert(tasks.end(), mixedTasks.begin(), mixedTasks.end());
         // The largest work first, so that no long task starts last.
         std::stable_sort(tasks.begin(), tasks.end(),
                          [](const Task& a, const Task& b) { return a.Cost > b.Cost; });
+    }
+
+    // With vectors of more than one lane, moves the last, partial vector of
+    // every group of at most MaxMixedSubSteps sub-steps to the end of the
+    // oscillators and makes mixed tasks of them (mixedTasks), each, for
+    // Newmark's method, with filler vectors taken from the end of the last
+    // group before them. Returns the
+    // number of oscillators left for the groups.
+    std::size_t SplitMixed(std::size_t width, bool newmark) {
+        mixedTasks.clear();
+        if (width < 2) {
+            return oscillators.size();
+        }
+        kept.clear();
+        rest.clear();
+        std::size_t groupStart = 0;
+        while (groupStart < oscillators.size()) {
+            const int n = oscillators[groupStart].SubSteps;
+            std::size_t groupEnd = groupStart;
+            while (groupEnd < oscillators.size() && oscillators[groupEnd].SubSteps == n) {
+                ++groupEnd;
+            }
+            const std::size_t count = groupEnd - groupStart;
+            const std::size_t full = n <= MaxMixedSubSteps ? count / width * width : count;
+            const auto at = [this](std::size_t index) {
+                return oscillators.begin() + static_cast<std::ptrdiff_t>(index);
+            };
+            kept.insert(kept.end(), at(groupStart), at(groupStart + full));
+            rest.insert(rest.end(), at(groupStart + full), at(groupEnd));
+            groupStart = groupEnd;
+        }
+        if (rest.size() < 2) {
+            return oscillators.size(); // nothing to mix: keep the order
+        }
+        std::copy(kept.begin(), kept.end(), oscillators.begin());
+        std::copy(rest.begin(), rest.end(),
+                  oscillators.begin() + static_cast<std::ptrdiff_t>(kept.size()));
+        // Filler vectors: full vectors of the last (fewest sub-steps) group.
+        std::size_t fillerEnd = kept.size();
+        std::size_t fillerGroupStart = fillerEnd;
+        while (fillerEnd > 0 && fillerGroupStart > 0 &&
+               oscillators[fillerGroupStart - 1].SubSteps == oscillators[fillerEnd - 1].SubSteps) {
+            --fillerGroupStart;
+        }
+        const std::size_t restVectors = (rest.size() + width - 1) / width;
+        for (std::size_t vector = 0; vector < restVectors; vector += MaxMixedVectors) {
+            Task task;
+            task.Mixed = true;
+            const std::size_t first = kept.size() + vector * width;
+            const std::size_t count = std::min(MaxMixedVectors * width, oscillators.size() - first);
+            task.Own = Group{first, count, oscillators[first].SubSteps};
+            // Sub-steps of vectors per record step: the own vectors' largest
+            // counts. Newmark's chain (it holds a division) needs about three
+            // times the longest one to stay overlapped; the piecewise exact
+            // method runs its mixed vectors alone, in registers (fillers
+            // would only cost the loads and stores of their state).
+            std::size_t events = 0;
+            for (std::size_t v = 0; v < count; v += width) {
+                events += static_cast<std::size_t>(oscillators[first + v].SubSteps);
+            }
+            const std::size_t wanted =
+                newmark ? 3 * static_cast<std::size_t>(oscillators[first].SubSteps) : 0;
+            if (fillerEnd > fillerGroupStart && events < wanted) {
+                const std::size_t n = static_cast<std::size_t>(oscillators[fillerEnd - 1].SubSteps);
+                const std::size_t room = MaxVectorsPerTask - (count + width - 1) / width;
+                std::size_t fillers = std::min(
+                    {(wanted - events + n - 1) / n, room, (fillerEnd - fillerGroupStart) / width});
+                if (n > static_cast<std::size_t>(MaxMixedSubSteps)) {
+                    fillers = 0;
+                }
+                if (fillers > 0) {
+                    fillerEnd -= fillers * width;
+                    task.Filler = Group{fillerEnd, fillers * width, static_cast<int>(n)};
+                    events += fillers * n;
+                }
+            }
+            task.Cost = static_cast<double>(events);
+            mixedTasks.push_back(task);
+        }
+        return fillerEnd;
     }
 
     // Joins tasks of few vectors: the longest small task still alone
@@ -1049,7 +1500,7 @@ bool SpectraEngine::Compute(const SpectraInput& input, const DOUBLEVECTOR& dampi
     if (e.oscillators.empty() || input.Series->size() < 2) {
         return true; // no record step: every peak stays 0
     }
-    e.BuildTasks(LanesOf(e.path));
+    e.BuildTasks(LanesOf(e.path), input.Method == SolverMethod::Newmark);
     e.context.X = input.Series->data();
     e.context.N = input.Series->size();
     e.context.Dt = input.Dt;

@@ -47,6 +47,24 @@ Grid DefaultGrid() {
     return grid;
 }
 
+// The default periods at one and at three damping ratios: most groups of equal
+// sub-step counts end in a partial vector, so their last oscillators share
+// mixed vectors (lanes of different counts), with full vectors of one sub-step
+// advanced beside them.
+Grid OneDampingGrid() {
+    Grid grid = DefaultGrid();
+    grid.name = "OneDamping";
+    grid.ratios = {0.05};
+    return grid;
+}
+
+Grid ThreeDampingsGrid() {
+    Grid grid = DefaultGrid();
+    grid.name = "ThreeDampings";
+    grid.ratios = {0.02, 0.05, 0.3};
+    return grid;
+}
+
 // Short periods with sub-step counts beyond the excitation block (n = 1001,
 // 501), so that blocks end inside a record step; and groups of one oscillator.
 Grid ShortPeriodGrid() {
@@ -161,7 +179,8 @@ TEST_P(EngineMatchesSolver, BitForBitOnEveryPathAndThreadCount) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Grids, EngineMatchesSolver,
-                         ::testing::Values(DefaultGrid(), ShortPeriodGrid()),
+                         ::testing::Values(DefaultGrid(), ShortPeriodGrid(), OneDampingGrid(),
+                                           ThreeDampingsGrid()),
                          [](const ::testing::TestParamInfo<Grid>& info) {
                              return info.param.name;
                          });
