@@ -4,6 +4,7 @@
 #include "import/FreeFormatReader.h"
 #include "import/FreeTypeTexts.h"
 #include "import/PeriodFile.h"
+#include "import/TargetFile.h"
 #include "measures/SpectrumIntensity.h"
 #include "spectra/ConstantDuctility.h"
 #include "spectra/DampingAndPeriods.h"
@@ -472,6 +473,54 @@ bool ReadImageSize(const std::string& text, int& width, int& height) {
     return true;
 }
 
+// plot rs's views: tripartite (pseudo-velocity on log-log axes against period
+// or frequency), the overlay of every record, the target and its period range.
+std::optional<CliUsageError> ReadPlotViews(const OptionValues& values, CliPlot& plot) {
+    plot.Tripartite = Value(values, "--tripartite") != nullptr;
+    plot.Overlay = Value(values, "--overlay") != nullptr;
+    if (plot.Tripartite) {
+        if (plot.XAxis == 2) {
+            return CliUsageError{"--tripartite draws against period or frequency, not "
+                                 "displacement"};
+        }
+        if (const std::string* given = Value(values, "--y");
+            given != nullptr && plot.Quantity != 3) {
+            return CliUsageError{"--tripartite draws psv, not " + *given};
+        }
+        plot.Quantity = 3;
+        plot.LogX = true;
+        plot.LogY = true;
+    }
+    if (const std::string* given = Value(values, "--target")) {
+        std::variant<TargetSpectrum, std::string> target = ReadTargetArgument(*given);
+        if (const std::string* message = std::get_if<std::string>(&target)) {
+            return CliUsageError{"--target: " + *message};
+        }
+        plot.Target = std::get<TargetSpectrum>(std::move(target));
+    }
+    if (const std::string* given = Value(values, "--scale-periods")) {
+        if (!plot.Target) {
+            return CliUsageError{"--scale-periods is the range of the scale factors to --target: "
+                                 "give a target"};
+        }
+        const std::size_t comma = given->find(',');
+        const std::optional<double> first =
+            comma == std::string::npos ? std::nullopt : ParseNumber(given->substr(0, comma), '.');
+        const std::optional<double> last =
+            comma == std::string::npos ? std::nullopt : ParseNumber(given->substr(comma + 1), '.');
+        if (!first || !last) {
+            return CliUsageError{"--scale-periods takes FIRST,LAST in seconds, not \"" + *given +
+                                 "\""};
+        }
+        if (std::optional<std::string> refusal = CheckScaleRange(*first, *last)) {
+            return CliUsageError{"--scale-periods: " + *refusal};
+        }
+        plot.ScaleFirst = *first;
+        plot.ScaleLast = *last;
+    }
+    return std::nullopt;
+}
+
 // plot's kind (the first name after plot), its axes and its picture.
 std::optional<CliUsageError> ReadPlotOptions(const OptionValues& values, CliJob& job) {
     if (job.Command->Report != CliReport::Plot) {
@@ -489,7 +538,8 @@ std::optional<CliUsageError> ReadPlotOptions(const OptionValues& values, CliJob&
     job.Files.erase(job.Files.begin());
     plot.Kind = *kind == 0 ? CliPlotKind::TimeHistory : CliPlotKind::Spectra;
     if (plot.Kind == CliPlotKind::TimeHistory) {
-        for (const std::string_view name : {"--x", "--y", "--log-x", "--log-y"}) {
+        for (const std::string_view name : {"--x", "--y", "--log-x", "--log-y", "--tripartite",
+                                            "--overlay", "--target", "--scale-periods"}) {
             if (Value(values, name) != nullptr) {
                 return CliUsageError{
                     std::string(name) +
@@ -515,6 +565,9 @@ std::optional<CliUsageError> ReadPlotOptions(const OptionValues& values, CliJob&
     }
     plot.LogX = Value(values, "--log-x") != nullptr;
     plot.LogY = Value(values, "--log-y") != nullptr;
+    if (std::optional<CliUsageError> error = ReadPlotViews(values, plot)) {
+        return error;
+    }
     if (const std::string* given = Value(values, "--image")) {
         const std::optional<int> format = IndexOfName(*given, {"png", "svg", "pdf"});
         if (!format) {
@@ -650,6 +703,11 @@ const std::vector<CliOption>& CliOptions() {
         {"--image", "png|svg|pdf", "plot: picture format (png)"},
         {"--size", "WxH", "plot: picture size in pixels, 100 to 10000 each (1600x1000)"},
         {"--dpi", "N", "plot: resolution in dpi, 30 to 1200 (150)"},
+        {"--tripartite", "", "plot rs: PSV on log-log axes with lines of constant SD and PSA"},
+        {"--overlay", "", "plot rs: every record in one suite_RS.<ext>, with mean and sigma"},
+        {"--target", "FILE|asce7:SDS,SD1,TL|ec8:TYPE,GROUND,AG[,I[,XI]]",
+         "plot rs: target spectrum (PSA in g) and each curve's scale factor"},
+        {"--scale-periods", "FIRST,LAST", "plot rs: period range of the scale factors (0.1,3)"},
     };
     return options;
 }
@@ -751,14 +809,48 @@ const std::vector<CliSubcommand>& CliSubcommands() {
         {"plot",
          "write the picture <base>_TH.<ext> (th) or <base>_RS.<ext> (rs) of each record",
          CliReport::Plot,
-         {"--format",  "--dt",          "--scale",      "--skip",           "--delimiter",
-          "--column",  "--baseline",    "--demean",     "--pre-event-mean", "--detrend",
-          "--taper",   "--highpass",    "--lowpass",    "--filter-order",   "--causal",
-          "--damping", "--min-period",  "--max-period", "--period-step",    "--log-periods",
-          "--periods", "--period-file", "--method",     "--max-dt-over-t",  "--beta",
-          "--gamma",   "--gravity",     "--threads",    "--max-work",       "--jobs",
-          "--out",     "--x",           "--y",          "--log-x",          "--log-y",
-          "--image",   "--size",        "--dpi"}},
+         {"--format",
+          "--dt",
+          "--scale",
+          "--skip",
+          "--delimiter",
+          "--column",
+          "--baseline",
+          "--demean",
+          "--pre-event-mean",
+          "--detrend",
+          "--taper",
+          "--highpass",
+          "--lowpass",
+          "--filter-order",
+          "--causal",
+          "--damping",
+          "--min-period",
+          "--max-period",
+          "--period-step",
+          "--log-periods",
+          "--periods",
+          "--period-file",
+          "--method",
+          "--max-dt-over-t",
+          "--beta",
+          "--gamma",
+          "--gravity",
+          "--threads",
+          "--max-work",
+          "--jobs",
+          "--out",
+          "--x",
+          "--y",
+          "--log-x",
+          "--log-y",
+          "--image",
+          "--size",
+          "--dpi",
+          "--tripartite",
+          "--overlay",
+          "--target",
+          "--scale-periods"}},
     };
     return commands;
 }

@@ -10,8 +10,10 @@
 #include "record/Timeserie.h"
 #include "spectra/AnalysisSettings.h"
 #include "spectra/SpectraEngine.h"
+#include "spectra/TargetSpectrum.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -43,8 +45,17 @@ struct CliPlot {
     int Width = 1600;     // px
     int Height = 1000;    // px
     int Resolution = 150; // dpi
-    // The chart's further views (tripartite, a suite overlaid, a target
-    // spectrum) come in here as their options are added.
+    // rs: the tripartite view (PSV against period or frequency, log-log,
+    // with the lines of constant SD and PSA).
+    bool Tripartite = false;
+    // rs: every record of the files in one suite_RS.<ext>, at the first
+    // damping ratio, with the suite's statistics from three records on.
+    bool Overlay = false;
+    // rs: a target spectrum drawn over the curves, and the period range of
+    // each curve's scale factor to it.
+    std::optional<TargetSpectrum> Target;
+    double ScaleFirst = 0.1; // s
+    double ScaleLast = 3.0;  // s
 };
 
 // One option of the table: its name with "--", the placeholder of its value

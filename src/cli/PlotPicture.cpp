@@ -73,7 +73,42 @@ std::string PlotExtension(CliImageFormat format) {
     return ChartImageExtension(ImageSettings(plot).Format).toStdString();
 }
 
-std::string DrawPlot(const CliPlot& plot, const TimeHistory& record, const SpectraStore& spectra) {
+namespace {
+// The chart as the "Graph" tab draws it after the axis and view choices.
+void ChooseViews(SpectraChart& chart, const CliPlot& plot, double gravity) {
+    chart.SetGravity(gravity);
+    chart.XAxisList()->setCurrentIndex(plot.XAxis);
+    chart.YAxisList()->setCurrentIndex(plot.Quantity);
+    chart.SetXScale(plot.LogX ? SpectraChart::Scale::Logarithmic : SpectraChart::Scale::Linear);
+    chart.SetYScale(plot.LogY ? SpectraChart::Scale::Logarithmic : SpectraChart::Scale::Linear);
+    chart.SetTripartite(plot.Tripartite);
+    chart.SetTarget(plot.Target, plot.ScaleFirst, plot.ScaleLast);
+}
+} // namespace
+
+std::string DrawSuitePlot(const CliPlot& plot, const SuiteSpectra& suite,
+                          const std::vector<std::string>& names, double gravity) {
+    const ChartImageSettings settings = ImageSettings(plot);
+    if (CheckChartImageSettings(settings)) {
+        return {};
+    }
+    const SpectraStore empty;
+    SpectraChart chart(empty, '.');
+    ChooseViews(chart, plot, gravity);
+    QStringList titles;
+    for (const std::string& name : names) {
+        titles.append(QString::fromLocal8Bit(name));
+    }
+    chart.SetComparison(&suite, titles);
+    const ChartPicture picture{{chart.ChartView()->chart()},
+                               JoinTitle({QStringLiteral("%1 records").arg(names.size()),
+                                          DampingTitle({suite.DampingRatio})}),
+                               {}};
+    return Bytes(RenderChartPicture(picture, settings));
+}
+
+std::string DrawPlot(const CliPlot& plot, const TimeHistory& record, const SpectraStore& spectra,
+                     double gravity) {
     const ChartImageSettings settings = ImageSettings(plot);
     if (CheckChartImageSettings(settings)) {
         return {};
@@ -88,12 +123,8 @@ std::string DrawPlot(const CliPlot& plot, const TimeHistory& record, const Spect
                                    {}};
         return Bytes(RenderChartPicture(picture, settings));
     }
-    // The chart as the "Graph" tab draws it after the axis choices.
     SpectraChart chart(spectra, '.');
-    chart.XAxisList()->setCurrentIndex(plot.XAxis);
-    chart.YAxisList()->setCurrentIndex(plot.Quantity);
-    chart.SetXScale(plot.LogX ? SpectraChart::Scale::Logarithmic : SpectraChart::Scale::Linear);
-    chart.SetYScale(plot.LogY ? SpectraChart::Scale::Logarithmic : SpectraChart::Scale::Linear);
+    ChooseViews(chart, plot, gravity);
     chart.ClearSpectraChart();
     chart.DrawSpectraChart(plot.XAxis, plot.Quantity);
     const ChartPicture picture{

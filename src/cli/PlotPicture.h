@@ -6,9 +6,11 @@
 
 #include "cli/CommandLine.h"
 #include "spectra/SpectraStore.h"
+#include "spectra/SuiteSpectra.h"
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class TimeHistory;
 
@@ -34,4 +36,12 @@ std::string PlotExtension(CliImageFormat format);
 // stacked, rs the spectra chart of `spectra` (the analysis of `record`) with
 // the plot's axes; titled by the record, its correction and (rs) the damping.
 // Empty when it could not be drawn. On the main thread, inside a PlotSession.
-std::string DrawPlot(const CliPlot& plot, const TimeHistory& record, const SpectraStore& spectra);
+// gravity (cm/s²): of the tripartite lines and the target's conversions.
+std::string DrawPlot(const CliPlot& plot, const TimeHistory& record, const SpectraStore& spectra,
+                     double gravity);
+
+// rs --overlay: the spectra chart of a suite (each record titled by its name,
+// the statistics from three records on), titled by the number of records and
+// the damping ratio.
+std::string DrawSuitePlot(const CliPlot& plot, const SuiteSpectra& suite,
+                          const std::vector<std::string>& names, double gravity);

@@ -443,7 +443,7 @@ void DrawPlots(const CliJob& job, FileOutcome& outcome) {
             continue;
         }
         PreparedPlot& plot = outcome.Plots[next++];
-        std::string bytes = DrawPlot(job.Plot, *plot.Record, plot.Spectra);
+        std::string bytes = DrawPlot(job.Plot, *plot.Record, plot.Spectra, job.Settings.Gravity);
         plot = PreparedPlot{};
         if (bytes.empty()) {
             event.What = BatchEvent::Kind::Message;
@@ -888,6 +888,73 @@ int RunSummary(const CliJob& job) {
     return failures == 0 && inputMessages.empty() && written && outputWritten ? 0 : 1;
 }
 
+#ifdef VORSEN_CLI_PLOT
+// plot rs --overlay: every record of the files (every component, corrected
+// as asked) in one picture, suite_RS.<ext>, at the first damping ratio. A
+// file that cannot be read or corrected is reported and left out; any
+// failure makes the exit status 1, as in a batch.
+int RunPlotOverlay(const CliJob& job) {
+    std::vector<std::string> inputMessages;
+    const std::vector<std::string> files = ExpandRecordInputs(job.Files, inputMessages);
+    for (const std::string& message : inputMessages) {
+        PrintError(message);
+    }
+    const unsigned threads = job.Threads != 0 ? job.Threads : UsableProcessorCount();
+    std::vector<std::unique_ptr<TimeHistory>> records;
+    std::size_t failures = 0;
+    for (const std::string& path : files) {
+        FileImport import = ImportRecordFile(path, job.Import);
+        if (!import.Warning.empty()) {
+            PrintError(import.Warning);
+            ++failures;
+            continue;
+        }
+        for (std::unique_ptr<TimeHistory>& record : import.Records) {
+            std::uint64_t work = 0;
+            if (!WithinMaxWork(job, *record, threads, work) || !CorrectRecord(job, *record)) {
+                ++failures;
+                continue;
+            }
+            records.push_back(std::move(record));
+        }
+    }
+    if (records.empty()) {
+        PrintError("vorsen-cli: no record to draw");
+        return 1;
+    }
+    std::vector<const TimeHistory*> suiteRecords;
+    std::vector<std::string> names;
+    for (const std::unique_ptr<TimeHistory>& record : records) {
+        suiteRecords.push_back(record.get());
+        names.push_back(record->GetName());
+    }
+    SpectraEngine engine(threads);
+    SuiteSpectra suite;
+    const SpectraOutcome outcome =
+        ComputeSuiteSpectra(engine, suiteRecords, job.Settings, job.DampingRatios[0], suite);
+    if (outcome.Refusal) {
+        PrintError(*outcome.Refusal);
+        return 1;
+    }
+    records.clear(); // the suite holds the spectra
+    const std::string path =
+        JoinReportPath(job.Folder, "suite_RS." + std::string(PlotExtension(job.Plot.Image)));
+    std::string bytes = DrawSuitePlot(job.Plot, suite, names, job.Settings.Gravity);
+    if (bytes.empty()) {
+        PrintError("Cannot draw the picture \"" + path + "\".");
+        return 1;
+    }
+    if (std::optional<std::string> error = WriteReportBlocks(path, {std::move(bytes)})) {
+        PrintError(*error);
+        return 1;
+    }
+    ReportNameOutput output;
+    output.Print(path);
+    const bool outputWritten = output.Close();
+    return failures == 0 && inputMessages.empty() && outputWritten ? 0 : 1;
+}
+#endif
+
 int Run(const CliJob& job) {
     if (job.Command->Report == CliReport::Summary) {
         return RunSummary(job);
@@ -895,6 +962,11 @@ int Run(const CliJob& job) {
     if (!MakeReportFolder(job.Folder)) {
         return 1;
     }
+#ifdef VORSEN_CLI_PLOT
+    if (job.Command->Report == CliReport::Plot && job.Plot.Overlay) {
+        return RunPlotOverlay(job);
+    }
+#endif
     if (job.Command->Report == CliReport::RotD) {
         return RunRotD(job);
     }

@@ -123,8 +123,8 @@ const char* const SeriesColors[SpectraChart::SeriesCount] = {"#E007FE", "#FF1428
                                                              "#00BFFF", "#0000FF", "#0A9BC8"};
 constexpr qreal SeriesWidth = 2.0; // px
 
-// The records of a comparison, in turn (a colour-blind-safe set of ten).
-const char* const ComparisonColors[] = {"#1F77B4", "#FF7F0E", "#2CA02C", "#D62728", "#9467BD",
+// The records of a comparison, in turn (ten, none of them the target's red).
+const char* const ComparisonColors[] = {"#1F77B4", "#FF7F0E", "#2CA02C", "#E6AB02", "#9467BD",
                                         "#8C564B", "#E377C2", "#7F7F7F", "#BCBD22", "#17BECF"};
 constexpr int PseudoVelocityItem = 3;
 // A series whose legend marker stays hidden (the second line of mean ± σ,
@@ -667,8 +667,9 @@ void SpectraChart::PlaceGridLabels() {
     const QRectF plot = chart->plotArea();
     for (auto& [item, at] : gridLabels) {
         const QPointF position = chart->mapToPosition(at, series[0]);
+        // Just above its line, so that the line does not strike it through.
         item->setPos(position - QPointF(item->boundingRect().width() / 2.0,
-                                        item->boundingRect().height() / 2.0));
+                                        item->boundingRect().height() + 1.0));
         item->setVisible(plot.contains(position));
     }
 }

@@ -1600,6 +1600,40 @@ TEST_F(CliTest, PlotWritesPicturesOfTheRequestedSizeWithoutADisplay) {
     EXPECT_TRUE(Temporaries().empty());
 }
 
+// --overlay: one picture of every record with the suite's statistics, the
+// target and each record's scale factor; --tripartite: its labelled lines.
+TEST_F(CliTest, PlotOverlayDrawsTheSuiteWithItsTargetInOnePicture) {
+    if (!PlotProgramBuilt) {
+        GTEST_SKIP() << "built without Qt: no vorsen-plot draws";
+    }
+    ::unsetenv("QT_QPA_PLATFORM");
+    WriteMotion("EQ1.txt", 400);
+    WriteMotion("EQ2.txt", 300);
+    WriteMotion("EQ3.txt", 200);
+    const RunResult run =
+        Run({"plot", "rs", "--overlay", "--tripartite", "--target", "asce7:1,0.6,8", "--image",
+             "svg", "--size", "900x600", "EQ1.txt", "EQ2.txt", "EQ3.txt", "--out", "suite"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "suite/suite_RS.svg\n");
+    const std::string svg = ReadFile(Path("suite/suite_RS.svg"));
+    for (const std::string& text :
+         {std::string("3 records \xC2\xB7 Damp. 5%"), std::string("EQ1.txt \xC3\x97"),
+          std::string("EQ2.txt \xC3\x97"), std::string("EQ3.txt \xC3\x97"),
+          std::string("Geometric mean"), std::string("ASCE 7 (SDS 1, SD1 0.6, TL 8)"),
+          std::string("Pseudo-Velocity [cm/sec]"), std::string(" cm<"), std::string(" g<")}) {
+        EXPECT_NE(svg.find(text), std::string::npos) << text;
+    }
+
+    // A file that cannot be read is reported and left out; the others are drawn.
+    const RunResult partial =
+        Run({"plot", "rs", "--overlay", "EQ1.txt", "missing.txt", "EQ2.txt", "--out", "partial"});
+    EXPECT_EQ(partial.exitCode, 1);
+    EXPECT_NE(partial.err.find("missing.txt"), std::string::npos);
+    EXPECT_EQ(partial.out, "partial/suite_RS.png\n");
+    EXPECT_TRUE(fs::exists(Path("partial/suite_RS.png")));
+    EXPECT_TRUE(Temporaries().empty());
+}
+
 TEST_F(CliTest, PlotGoesOnPastAFailingFileAndRefusesASecondPictureOfOneName) {
     if (!PlotProgramBuilt) {
         GTEST_SKIP() << "built without Qt: no vorsen-plot draws";

@@ -147,12 +147,34 @@ TEST(CommandLine, PlotRefusesWhatItCannotDraw) {
         {{"plot", "rs", "--dpi", "29", "a.txt"},
          "--dpi takes a whole number from 30 to 1200, not \"29\""},
         {{"rs", "--image", "png", "a.txt"}, "option --image does not apply to rs"},
+        {{"plot", "th", "--tripartite", "a.txt"},
+         "--tripartite chooses an axis of the spectra chart: it applies to plot rs"},
+        {{"plot", "th", "--overlay", "a.txt"},
+         "--overlay chooses an axis of the spectra chart: it applies to plot rs"},
+        {{"plot", "rs", "--tripartite", "--x", "displacement", "a.txt"},
+         "--tripartite draws against period or frequency, not displacement"},
+        {{"plot", "rs", "--tripartite", "--y", "sa", "a.txt"}, "--tripartite draws psv, not sa"},
+        {{"plot", "rs", "--scale-periods", "0.1,2", "a.txt"},
+         "--scale-periods is the range of the scale factors to --target: give a target"},
+        {{"plot", "rs", "--target", "asce7:1,0.6", "--scale-periods", "0.1,2", "a.txt"},
+         "--target: \"asce7:1,0.6\": asce7 takes three numbers: asce7:SDS,SD1,TL"},
+        {{"plot", "rs", "--target", "asce7:1,0.6,8", "--scale-periods", "2", "a.txt"},
+         "--scale-periods takes FIRST,LAST in seconds, not \"2\""},
+        {{"plot", "rs", "--target", "asce7:1,0.6,8", "--scale-periods", "2,1", "a.txt"},
+         "--scale-periods: "},
+        {{"plot", "rs", "--target", "no-such-target.txt", "a.txt"}, "--target: "},
     };
     for (const RefusedCase& c : cases) {
         const auto parsed = ParseCommandLine(c.args);
         const CliUsageError* error = std::get_if<CliUsageError>(&parsed);
         ASSERT_NE(error, nullptr) << c.message;
-        EXPECT_EQ(error->Message, c.message);
+        // A message ending in ": " stands for the core's refusal after it.
+        if (c.message.size() > 2 && c.message.substr(c.message.size() - 2) == ": ") {
+            EXPECT_EQ(error->Message.rfind(c.message, 0), 0u) << error->Message;
+            EXPECT_GT(error->Message.size(), c.message.size());
+        } else {
+            EXPECT_EQ(error->Message, c.message);
+        }
     }
     const std::string sizeRefusal =
         "--size takes WIDTHxHEIGHT in pixels, each from 100 to 10000, not \"";
@@ -164,6 +186,33 @@ TEST(CommandLine, PlotRefusesWhatItCannotDraw) {
         ASSERT_NE(error, nullptr) << size;
         EXPECT_EQ(error->Message, sizeRefusal + size + "\"");
     }
+}
+
+TEST(CommandLine, PlotReadsItsViews) {
+    const auto tripartite = ParseCommandLine(
+        {"plot", "rs", "--tripartite", "--x", "frequency", "--target", "ec8:1,B,0.3", "a.txt"});
+    ASSERT_TRUE(std::holds_alternative<CliJob>(tripartite));
+    const CliPlot& plot = std::get<CliJob>(tripartite).Plot;
+    EXPECT_TRUE(plot.Tripartite);
+    EXPECT_FALSE(plot.Overlay);
+    EXPECT_EQ(plot.XAxis, 1);
+    EXPECT_EQ(plot.Quantity, 3); // PSV
+    EXPECT_TRUE(plot.LogX);
+    EXPECT_TRUE(plot.LogY);
+    ASSERT_TRUE(plot.Target.has_value());
+    EXPECT_TRUE(std::holds_alternative<Eurocode8Target>(*plot.Target));
+    EXPECT_EQ(plot.ScaleFirst, 0.1);
+    EXPECT_EQ(plot.ScaleLast, 3.0);
+
+    const auto overlay =
+        ParseCommandLine({"plot", "rs", "--overlay", "--y", "psv", "--tripartite", "--target",
+                          "asce7:1,0.6,8", "--scale-periods", "0.2,1.5", "a.txt", "b.txt"});
+    ASSERT_TRUE(std::holds_alternative<CliJob>(overlay));
+    const CliPlot& suite = std::get<CliJob>(overlay).Plot;
+    EXPECT_TRUE(suite.Overlay);
+    EXPECT_TRUE(suite.Tripartite);
+    EXPECT_EQ(suite.ScaleFirst, 0.2);
+    EXPECT_EQ(suite.ScaleLast, 1.5);
 }
 
 TEST(CommandLine, ReadsTheOptionsOfEachSubcommand) {

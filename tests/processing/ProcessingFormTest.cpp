@@ -24,6 +24,8 @@
 #include <QXYSeries>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -277,8 +279,12 @@ TEST_F(Processing, PreviewChartsExportThroughTheContextMenu) {
     const QList<QChartView*> views = form.findChildren<QChartView*>();
     ASSERT_EQ(views.size(), 4); // the three preview plots and the Fourier chart
     for (QChartView* view : views) {
-        ASSERT_EQ(view->actions().size(), 1);
-        EXPECT_EQ(view->actions().front()->objectName(), QStringLiteral("actExportChart"));
+        const QList<QAction*> actions = view->actions();
+        EXPECT_EQ(std::count_if(actions.begin(), actions.end(),
+                                [](QAction* action) {
+                                    return action->objectName() == QStringLiteral("actExportChart");
+                                }),
+                  1);
     }
     platform.modalScript = [](QDialog& dialog) {
         auto& exportDialog = dynamic_cast<ChartExportDialog&>(dialog);
