@@ -16,9 +16,13 @@ import math
 import random
 
 
-def quake(count, dt, seed):
+QUAKE = [(1.2, 0.18, 0.0), (2.7, 0.12, 1.1), (5.5, 0.07, 2.3), (0.6, 0.05, 0.4)]
+# A smaller, nearer event: its energy at higher frequencies.
+AFTERSHOCK = [(4.0, 0.10, 0.3), (7.5, 0.08, 1.7), (11.0, 0.05, 0.9), (2.2, 0.04, 2.6)]
+
+
+def quake(count, dt, seed, components=QUAKE):
     rng = random.Random(seed)
-    components = [(1.2, 0.18, 0.0), (2.7, 0.12, 1.1), (5.5, 0.07, 2.3), (0.6, 0.05, 0.4)]
     samples = []
     for i in range(count):
         t = i * dt
@@ -39,6 +43,16 @@ def pulse(count, dt):
     return samples
 
 
+def write_peer(name, motion, header):
+    with open(name, "w", newline="\n") as out:
+        out.write("PEER NGA STRONG MOTION DATABASE RECORD (synthetic, made for VORSEN)\n")
+        out.write(header + "\n")
+        out.write("ACCELERATION TIME SERIES IN UNITS OF G\n")
+        out.write(f"NPTS=  {len(motion):5d}, DT=   0.010 SEC\n")
+        for start in range(0, len(motion), 5):
+            out.write("".join(f"{a:15.7E}" for a in motion[start:start + 5]) + "\n")
+
+
 def main():
     motion = quake(2000, 0.01, 20180304)
     with open("synthetic-quake.txt", "w", newline="\n") as out:
@@ -47,13 +61,9 @@ def main():
     with open("synthetic-quake.csv", "w", newline="\n") as out:
         for i, a in enumerate(motion):
             out.write(f"{i * 0.01:.2f},{a:.6f}\n")
-    with open("synthetic-quake.AT2", "w", newline="\n") as out:
-        out.write("PEER NGA STRONG MOTION DATABASE RECORD (synthetic, made for VORSEN)\n")
-        out.write("90000001, 3/4/2018, Vorsen Example Station, 90\n")
-        out.write("ACCELERATION TIME SERIES IN UNITS OF G\n")
-        out.write(f"NPTS=  {len(motion):5d}, DT=   0.010 SEC\n")
-        for start in range(0, len(motion), 5):
-            out.write("".join(f"{a:15.7E}" for a in motion[start:start + 5]) + "\n")
+    write_peer("synthetic-quake.AT2", motion, "90000001, 3/4/2018, Vorsen Example Station, 90")
+    write_peer("synthetic-aftershock.AT2", quake(1500, 0.01, 20180305, AFTERSHOCK),
+               "90000002, 3/5/2018, Vorsen Example Station, 90")
     # K-NET: counts of 3920 gal / 6182761 on an offset of 13190 counts.
     gal_per_count = 3920 / 6182761
     counts = [13190 + round(a * 980.0 / gal_per_count) for a in motion]

@@ -3,8 +3,10 @@
 #include "record/Timeserie.h"
 #include "ui/ChartAxes.h"
 
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
+#include <QFontMetricsF>
 #include <QGraphicsLayout>
 #include <QLineSeries>
 #include <QScatterSeries>
@@ -24,6 +26,7 @@ const QColor MaxMarkColor(0, 255, 0);
 const QColor MinMarkColor(255, 255, 0);
 constexpr qreal MarkSize = 9.0;       // px
 constexpr int FallbackColumns = 2048; // px, while the plot area has no size yet
+constexpr int LeftMargin = 2;         // px, of the chart whose labels are widest
 constexpr int TimeIntervals = 10;     // about this many tick steps along the time axis
 constexpr int ValueIntervals = 4;     // the charts are short: few steps up the value axis
 
@@ -139,6 +142,8 @@ TimeHistoryPlots::TimeHistoryPlots(char decimalSeparator, QWidget* parent)
     for (std::size_t chart = 0; chart < plots.size(); ++chart) {
         connect(plots[chart].view->chart(), &QChart::plotAreaChanged, this,
                 [this, chart] { DrawLines(plots[chart]); });
+        // After the axis has labelled its new ticks (connected before this).
+        connect(plots[chart].value, &QValueAxis::rangeChanged, this, [this] { AlignPlotAreas(); });
         // A zoom thins the samples again for the narrower time range.
         connect(plots[chart].time, &QValueAxis::rangeChanged, this,
                 [this, chart] { DrawLines(plots[chart]); });
@@ -153,7 +158,7 @@ TimeHistoryPlots::Plot TimeHistoryPlots::CreatePlot(const QString& valueTitle,
     auto* chart = new QChart();
     chart->legend()->hide();
     chart->setBackgroundRoundness(0);
-    chart->setMargins(QMargins(2, 2, 8, 0));
+    chart->setMargins(QMargins(LeftMargin, 2, 8, 0));
     chart->layout()->setContentsMargins(0, 0, 0,
                                         0); // the charts are short: every pixel to the plot
     QLinearGradient background(0.0, 0.0, 0.0, 1.0);
@@ -279,6 +284,35 @@ void TimeHistoryPlots::DrawLines(Plot& plot) {
     const double xHigh = plot.time->max();
     plot.uncorrected->replace(Thin(plot.uncorrectedPoints, xLow, xHigh, columns));
     plot.corrected->replace(Thin(plot.correctedPoints, xLow, xHigh, columns));
+}
+
+void TimeHistoryPlots::AlignPlotAreas() {
+    // The width of each chart's widest value label: the chart with the widest
+    // sets the plot areas' common left edge, the others get a wider margin.
+    // (Measured from the labels, not from the plot areas, which the charts lay
+    // out later.)
+    std::array<double, 3> needs{};
+    double widest = 0.0;
+    for (std::size_t chart = 0; chart < plots.size(); ++chart) {
+        auto* axis = qobject_cast<QCategoryAxis*>(plots[chart].value);
+        if (axis == nullptr) {
+            return;
+        }
+        const QFontMetricsF metrics(axis->labelsFont());
+        for (const QString& label : axis->categoriesLabels()) {
+            needs[chart] = std::max(needs[chart], metrics.horizontalAdvance(label));
+        }
+        widest = std::max(widest, needs[chart]);
+    }
+    for (std::size_t chart = 0; chart < plots.size(); ++chart) {
+        QChart* plot = plots[chart].view->chart();
+        QMargins margins = plot->margins();
+        const int left = LeftMargin + static_cast<int>(std::lround(widest - needs[chart]));
+        if (margins.left() != left) {
+            margins.setLeft(left);
+            plot->setMargins(margins);
+        }
+    }
 }
 
 void TimeHistoryPlots::PlaceSplitters() {

@@ -79,6 +79,9 @@ private:
                     const QString& correctedTitle, int backgroundEnd);
     static void FitAxes(Plot& plot);
     static void DrawLines(Plot& plot);
+    // The three plot areas start at the same x, whatever the width of each
+    // chart's value labels, so that the time axes line up.
+    void AlignPlotAreas();
 
     char separator;
     std::array<Plot, 3> plots;

@@ -9,6 +9,7 @@
 #include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
+#include <QCoreApplication>
 #include <QTest>
 #include <QValueAxis>
 #include <QXYSeries>
@@ -152,6 +153,35 @@ TEST(ChartZoom, ARectangleZoomsResetZoomGoesBackAndNewDataStartsUnzoomed) {
     EXPECT_LT(shortMax, fittedMax);
     reset->trigger();
     EXPECT_EQ(plots.TimeAxis(0)->max(), shortMax);
+}
+
+} // namespace
+
+namespace {
+
+// Labels of very different widths (an acceleration of 0.4 g, a displacement
+// of 1500 cm): the three plot areas still start at the same x, and the time
+// axes line up.
+TEST(TimeHistoryPlots, ThePlotAreasLineUpWhateverTheValueLabels) {
+    TimeHistoryPlots plots;
+    plots.resize(900, 700);
+    plots.show();
+    std::vector<double> samples(2000);
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        samples[i] = 0.3 * std::sin(0.05 * static_cast<double>(i)) + 0.01;
+    }
+    auto record = uitest::MakeRecord("drift.txt", 0.01, samples);
+    plots.PlotRecord(*record);
+    for (int round = 0; round < 3; ++round) {
+        QCoreApplication::processEvents();
+    }
+    ASSERT_GT(plots.ValueAxis(2)->max(), 100.0); // wide labels on the displacement chart
+    const double left = plots.Chart(0)->plotArea().left();
+    for (int chart = 1; chart < 3; ++chart) {
+        EXPECT_NEAR(plots.Chart(chart)->plotArea().left(), left, 1.0) << chart;
+        EXPECT_NEAR(plots.Chart(chart)->plotArea().right(), plots.Chart(0)->plotArea().right(), 1.0)
+            << chart;
+    }
 }
 
 } // namespace
