@@ -88,14 +88,14 @@ public:
     // more, their geometric mean and exp(mean ± one standard deviation) of
     // the logarithms too. nullptr goes back to the store's curves. The suite
     // outlives its use here.
-    void SetComparison(const SuiteSpectra* suite, const QStringList& names);
+    void SetComparison(const SuiteSpectra* compared, const QStringList& names);
     bool Comparing() const { return suite != nullptr; }
 
     // The target spectrum drawn over the curves (PSA in g against period;
     // shown for SD, PSV and PSA, converted with gravity in cm/s²), and each
     // drawn curve's amplitude scale factor to it over firstPeriod ..
     // lastPeriod, written in the curve's title (" ×1.25"). nullopt: none.
-    void SetTarget(const std::optional<TargetSpectrum>& target, double firstPeriod,
+    void SetTarget(const std::optional<TargetSpectrum>& shown, double firstPeriod,
                    double lastPeriod);
     // The gravity of the diagonal lines and of the target's conversions.
     void SetGravity(double cmPerSecondSquared) { gravity = cmPerSecondSquared; }
