@@ -48,19 +48,26 @@ SpectralMeasuresResult ComputeSpectralMeasures(SpectraEngine& engine, const DOUB
     const DOUBLEVECTOR intensityPeriods = SpectrumIntensityPeriods();
 
     // One call: period 0, the grid's periods, then the Housner periods the grid
-    // does not hold already (the linear grid is built by repeated addition, the
-    // logarithmic one by powers, so only some of their periods equal a Housner
-    // one to the bit; a near miss is a different oscillator, possibly with a
-    // different sub-step count).
+    // does not hold already. The linear grid is built by repeated addition and
+    // the logarithmic one by powers, so a grid period can miss a Housner one
+    // (k / 100 s) by a rounding: such a grid oscillator stands for it when it
+    // takes as many sub-steps (the Housner intensity moves by a few parts in
+    // 10^16, far below the six digits it is given with), which saves a fifth
+    // of the oscillators on the default grid. A period on a sub-step count's
+    // boundary keeps an oscillator of its own.
+    constexpr double sameRelative = 1e-12;
     DOUBLEVECTOR periods = grid;
     std::vector<std::size_t> intensityIndex(intensityPeriods.size());
     std::size_t g = 1;
     for (std::size_t i = 0; i < intensityPeriods.size(); ++i) {
         const double period = intensityPeriods[i];
-        while (g < grid.size() && grid[g] < period) {
+        const double tolerance = sameRelative * period;
+        while (g < grid.size() && grid[g] < period - tolerance) {
             ++g;
         }
-        if (g < grid.size() && grid[g] == period) {
+        if (g < grid.size() && std::fabs(grid[g] - period) <= tolerance &&
+            SubStepCount(dt, grid[g], settings.MaxDtOverT) ==
+                SubStepCount(dt, period, settings.MaxDtOverT)) {
             intensityIndex[i] = g;
         } else {
             intensityIndex[i] = periods.size();
@@ -82,6 +89,7 @@ SpectralMeasuresResult ComputeSpectralMeasures(SpectraEngine& engine, const DOUB
     input.Method = static_cast<SolverMethod>(settings.Method);
     input.Beta = settings.NewmarkBeta;
     input.Gamma = settings.NewmarkGamma;
+    input.DisplacementOnly = true;
     std::vector<std::vector<PeakResponse>> peaks;
     if (!engine.Compute(input, {SpectrumIntensityDamping}, periods, peaks)) {
         result.Error = "the record has no samples";
@@ -96,8 +104,9 @@ SpectralMeasuresResult ComputeSpectralMeasures(SpectraEngine& engine, const DOUB
     }
     DOUBLEVECTOR pseudoVelocity(intensityPeriods.size());
     for (std::size_t i = 0; i < intensityPeriods.size(); ++i) {
-        const double period = intensityPeriods[i];
-        pseudoVelocity[i] = PseudoVelocity(CircularFrequency(period), curve[intensityIndex[i]].SD);
+        // The ω of the period the oscillator ran at.
+        const std::size_t index = intensityIndex[i];
+        pseudoVelocity[i] = PseudoVelocity(CircularFrequency(periods[index]), curve[index].SD);
     }
     if (!AllFinite(pseudoAcceleration) || !AllFinite(pseudoVelocity)) {
         result.Error = "the response of an oscillator is not a finite number";

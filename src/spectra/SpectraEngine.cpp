@@ -193,6 +193,7 @@ struct TaskContext {
     const Oscillator* Oscillators = nullptr;
     std::vector<std::vector<PeakResponse>>* Peaks = nullptr;
     SpectraProgress* Progress = nullptr; // optional
+    bool DisplacementOnly = false;       // SV and SA not wanted: stored as 0
 };
 
 // Sub-steps a thread counts before adding them to the shared progress, so that
@@ -298,12 +299,13 @@ template <class V> VORSEN_ALWAYS_INLINE void StoreRow(double* block, int row, co
 // KA vectors driven by one excitation and KB vectors (of another group) driven
 // by a second one, over `count` sub-steps; KB = 0 for one group. The blocks of
 // each set lie one after another.
-template <class V, int KA, int KB>
+template <class V, int KA, int KB, bool DisplacementOnly>
 VORSEN_ALWAYS_INLINE void
 AdvancePiecewiseExact(double* blocksA, const double* firstA, const double* secondA, double* blocksB,
                       const double* firstB, const double* secondB, std::size_t count) {
     constexpr int K = KA + KB;
-    V a11[K], a12[K], a21[K], a22[K], b11[K], b12[K], b21[K], b22[K], twoXiOmega[K], omega2[K];
+    V a11[K], a12[K], a21[K], a22[K], b11[K], b12[K], b21[K], b22[K];
+    [[maybe_unused]] V twoXiOmega[K], omega2[K];
     V u[K], v[K], peakU[K], peakV[K], peakA[K];
     auto block = [&](int q) {
         return q < KA ? blocksA + q * VectorBlock : blocksB + (q - KA) * VectorBlock;
@@ -341,10 +343,12 @@ AdvancePiecewiseExact(double* blocksA, const double* firstA, const double* secon
             const double ae = q < KA ? aeA : aeB;
             const V uNew = a11[q] * u[q] + a12[q] * v[q] + b11[q] * as + b12[q] * ae;
             const V vNew = a21[q] * u[q] + a22[q] * v[q] + b21[q] * as + b22[q] * ae;
-            const V num = twoXiOmega[q] * vNew + omega2[q] * uNew;
             peakU[q] = PeakOfState(uNew, peakU[q]);
-            peakV[q] = PeakOfState(vNew, peakV[q]);
-            peakA[q] = Peak(Abs(num), peakA[q]);
+            if constexpr (!DisplacementOnly) {
+                const V num = twoXiOmega[q] * vNew + omega2[q] * uNew;
+                peakV[q] = PeakOfState(vNew, peakV[q]);
+                peakA[q] = Peak(Abs(num), peakA[q]);
+            }
             u[q] = uNew;
             v[q] = vNew;
         }
@@ -431,43 +435,52 @@ AdvanceNewmark(double* blocksA, const double* firstA, const double* secondA, dou
 // Vectors advanced together: enough independent recurrences to hide the
 // latency of one sub-step (Newmark's chain holds a division, so it needs more),
 // few enough to keep most of their state in registers.
+// The kernels of the whole-vector paths: the piecewise exact method,
+// Newmark's, and the piecewise exact method tracking the displacement peak
+// alone (SpectraInput::DisplacementOnly).
+enum KernelMode : int { PiecewiseExactKernel = 0, NewmarkKernel = 1, DisplacementKernel = 2 };
+constexpr bool IsNewmark(int mode) {
+    return mode == NewmarkKernel;
+}
+
 template <bool Newmark> constexpr int InterleavedVectors = Newmark ? 6 : 4;
 
-template <class V, bool Newmark, int KA, int KB = 0>
+template <class V, int Mode, int KA, int KB = 0>
 VORSEN_ALWAYS_INLINE void AdvanceSet(double* blocksA, const double* firstA, const double* secondA,
                                      std::size_t count, double* blocksB = nullptr,
                                      const double* firstB = nullptr,
                                      const double* secondB = nullptr) {
-    if constexpr (Newmark) {
+    if constexpr (IsNewmark(Mode)) {
         AdvanceNewmark<V, KA, KB>(blocksA, firstA, secondA, blocksB, firstB, secondB, count);
     } else {
-        AdvancePiecewiseExact<V, KA, KB>(blocksA, firstA, secondA, blocksB, firstB, secondB, count);
+        AdvancePiecewiseExact<V, KA, KB, Mode == DisplacementKernel>(
+            blocksA, firstA, secondA, blocksB, firstB, secondB, count);
     }
 }
 
 // The last vectors of a task, fewer than InterleavedVectors: `rest` of them.
-template <class V, bool Newmark, int K>
+template <class V, int Mode, int K>
 VORSEN_ALWAYS_INLINE void AdvanceRest(double* blocks, std::size_t rest, const double* first,
                                       const double* second, std::size_t count) {
     if constexpr (K > 0) {
         if (rest == K) {
-            AdvanceSet<V, Newmark, K>(blocks, first, second, count);
+            AdvanceSet<V, Mode, K>(blocks, first, second, count);
         } else {
-            AdvanceRest<V, Newmark, K - 1>(blocks, rest, first, second, count);
+            AdvanceRest<V, Mode, K - 1>(blocks, rest, first, second, count);
         }
     }
 }
 
-template <class V, bool Newmark>
+template <class V, int Mode>
 VORSEN_ALWAYS_INLINE void AdvanceVectors(double* blocks, std::size_t vectors, const double* first,
                                          const double* second, std::size_t count) {
     std::size_t done = 0;
-    constexpr int together = InterleavedVectors<Newmark>;
+    constexpr int together = InterleavedVectors<IsNewmark(Mode)>;
     for (; done + together <= vectors; done += together) {
-        AdvanceSet<V, Newmark, together>(blocks + done * VectorBlock, first, second, count);
+        AdvanceSet<V, Mode, together>(blocks + done * VectorBlock, first, second, count);
     }
-    AdvanceRest<V, Newmark, together - 1>(blocks + done * VectorBlock, vectors - done, first,
-                                          second, count);
+    AdvanceRest<V, Mode, together - 1>(blocks + done * VectorBlock, vectors - done, first, second,
+                                       count);
 }
 
 // SA from the largest |num|: |num| / |g| as the solver's |-num / g| or
@@ -547,6 +560,11 @@ void StorePeaks(const TaskContext& c, const Group& t, int lanes, const double* b
             continue;
         }
         p.SD = column[StPeakU * MaxLanes];
+        if (c.DisplacementOnly) {
+            p.SV = 0;
+            p.SA = 0;
+            continue;
+        }
         p.SV = column[StPeakV * MaxLanes];
         p.SA = FinishPeak(column[StPeakA * MaxLanes], c.Gravity);
     }
@@ -573,17 +591,17 @@ template <class V> constexpr std::size_t VectorsOf(const Group& group) {
 }
 
 // One group, excitation block by excitation block.
-template <class V, bool Newmark>
+template <class V, int Mode>
 VORSEN_ALWAYS_INLINE void RunGroup(const TaskContext& c, const Group& group, Workspace& w) {
     const std::size_t vectors = VectorsOf<V>(group);
     ExcitationCursor cursor;
     for (;;) {
         const std::size_t count =
-            FillExcitation<Newmark>(c, group.SubSteps, cursor, w.First, w.Second);
+            FillExcitation<IsNewmark(Mode)>(c, group.SubSteps, cursor, w.First, w.Second);
         if (count == 0) {
             break;
         }
-        AdvanceVectors<V, Newmark>(w.Blocks, vectors, w.First, w.Second, count);
+        AdvanceVectors<V, Mode>(w.Blocks, vectors, w.First, w.Second, count);
         if (Tally(c, w, count, group.Count)) {
             return;
         }
@@ -591,20 +609,19 @@ VORSEN_ALWAYS_INLINE void RunGroup(const TaskContext& c, const Group& group, Wor
 }
 
 // Both groups of a paired task for `count` sub-steps: KA and KB vectors.
-template <class V, bool Newmark, int KA, int KB>
+template <class V, int Mode, int KA, int KB>
 VORSEN_ALWAYS_INLINE void AdvancePairAs(std::size_t vectorsA, std::size_t vectorsB, double* blocksA,
                                         const double* firstA, const double* secondA,
                                         double* blocksB, const double* firstB,
                                         const double* secondB, std::size_t count) {
     if constexpr (KA > 0 && KB > 0) {
         if (vectorsA == KA && vectorsB == KB) {
-            AdvanceSet<V, Newmark, KA, KB>(blocksA, firstA, secondA, count, blocksB, firstB,
-                                           secondB);
+            AdvanceSet<V, Mode, KA, KB>(blocksA, firstA, secondA, count, blocksB, firstB, secondB);
         } else if (vectorsB < KB) {
-            AdvancePairAs<V, Newmark, KA, KB - 1>(vectorsA, vectorsB, blocksA, firstA, secondA,
-                                                  blocksB, firstB, secondB, count);
+            AdvancePairAs<V, Mode, KA, KB - 1>(vectorsA, vectorsB, blocksA, firstA, secondA,
+                                               blocksB, firstB, secondB, count);
         } else {
-            AdvancePairAs<V, Newmark, KA - 1, MaxPartnerVectors>(
+            AdvancePairAs<V, Mode, KA - 1, MaxPartnerVectors>(
                 vectorsA, vectorsB, blocksA, firstA, secondA, blocksB, firstB, secondB, count);
         }
     }
@@ -612,7 +629,7 @@ VORSEN_ALWAYS_INLINE void AdvancePairAs(std::size_t vectorsA, std::size_t vector
 
 // A task of small groups: its own group shares the loop with its
 // partners, one partner after the other; whichever runs longer finishes alone.
-template <class V, bool Newmark>
+template <class V, int Mode>
 VORSEN_ALWAYS_INLINE void RunPaired(const TaskContext& c, const Task& t, Workspace& w) {
     constexpr int lanes = VectorTraits<V>::Lanes;
     const std::size_t vectorsA = VectorsOf<V>(t.Own);
@@ -626,7 +643,7 @@ VORSEN_ALWAYS_INLINE void RunPaired(const TaskContext& c, const Task& t, Workspa
     bool endA = false, endB = false;
     for (;;) {
         if (!endA && doneA == countA) {
-            countA = FillExcitation<Newmark>(c, t.Own.SubSteps, cursorA, w.First, w.Second);
+            countA = FillExcitation<IsNewmark(Mode)>(c, t.Own.SubSteps, cursorA, w.First, w.Second);
             doneA = 0;
             endA = countA == 0;
             if (Tally(c, w, countA, t.Own.Count)) {
@@ -634,8 +651,8 @@ VORSEN_ALWAYS_INLINE void RunPaired(const TaskContext& c, const Task& t, Workspa
             }
         }
         while (!endB && doneB == countB) {
-            countB = FillExcitation<Newmark>(c, t.Partners[partner].SubSteps, cursorB,
-                                             w.PartnerFirst, w.PartnerSecond);
+            countB = FillExcitation<IsNewmark(Mode)>(c, t.Partners[partner].SubSteps, cursorB,
+                                                     w.PartnerFirst, w.PartnerSecond);
             doneB = 0;
             if (Tally(c, w, countB, t.Partners[partner].Count)) {
                 return;
@@ -657,18 +674,18 @@ VORSEN_ALWAYS_INLINE void RunPaired(const TaskContext& c, const Task& t, Workspa
         }
         if (!endA && !endB) {
             const std::size_t m = std::min(countA - doneA, countB - doneB);
-            AdvancePairAs<V, Newmark, MaxPartnerVectors, MaxPartnerVectors>(
+            AdvancePairAs<V, Mode, MaxPartnerVectors, MaxPartnerVectors>(
                 vectorsA, vectorsB, blocksA, w.First + doneA, w.Second + doneA, blocksB,
                 w.PartnerFirst + doneB, w.PartnerSecond + doneB, m);
             doneA += m;
             doneB += m;
         } else if (!endA) {
-            AdvanceVectors<V, Newmark>(blocksA, vectorsA, w.First + doneA, w.Second + doneA,
-                                       countA - doneA);
+            AdvanceVectors<V, Mode>(blocksA, vectorsA, w.First + doneA, w.Second + doneA,
+                                    countA - doneA);
             doneA = countA;
         } else {
-            AdvanceVectors<V, Newmark>(blocksB, vectorsB, w.PartnerFirst + doneB,
-                                       w.PartnerSecond + doneB, countB - doneB);
+            AdvanceVectors<V, Mode>(blocksB, vectorsB, w.PartnerFirst + doneB,
+                                    w.PartnerSecond + doneB, countB - doneB);
             doneB = countB;
         }
     }
@@ -990,10 +1007,15 @@ VORSEN_ALWAYS_INLINE void RunTask(const TaskContext& c, const Task& t, Workspace
     const bool newmark = c.Method == SolverMethod::Newmark;
     if (t.Mixed) {
         newmark ? RunMixed<V, true>(c, t, w) : RunMixed<V, false>(c, t, w);
-    } else if (t.PartnerCount > 0) {
-        newmark ? RunPaired<V, true>(c, t, w) : RunPaired<V, false>(c, t, w);
+    } else if (newmark) {
+        t.PartnerCount > 0 ? RunPaired<V, NewmarkKernel>(c, t, w)
+                           : RunGroup<V, NewmarkKernel>(c, t.Own, w);
+    } else if (c.DisplacementOnly) {
+        t.PartnerCount > 0 ? RunPaired<V, DisplacementKernel>(c, t, w)
+                           : RunGroup<V, DisplacementKernel>(c, t.Own, w);
     } else {
-        newmark ? RunGroup<V, true>(c, t.Own, w) : RunGroup<V, false>(c, t.Own, w);
+        t.PartnerCount > 0 ? RunPaired<V, PiecewiseExactKernel>(c, t, w)
+                           : RunGroup<V, PiecewiseExactKernel>(c, t.Own, w);
     }
     StorePeaks(c, t.Own, lanes, w.Blocks);
 }
@@ -1511,6 +1533,7 @@ bool SpectraEngine::Compute(const SpectraInput& input, const DOUBLEVECTOR& dampi
     e.context.Oscillators = e.oscillators.data();
     e.context.Peaks = &peaks;
     e.context.Progress = progress;
+    e.context.DisplacementOnly = input.DisplacementOnly;
     e.runner = RunnerOf(e.path);
     e.RunTasks();
     e.context.Peaks = nullptr;

@@ -26,6 +26,9 @@ struct SpectraInput {
     SolverMethod Method = SolverMethod::PiecewiseExact;
     double Beta = 0.25;
     double Gamma = 0.5;
+    // Only SD is wanted (PSV and PSA follow from it): the engine may skip the
+    // velocity and acceleration peaks, and gives SV = SA = 0. SD keeps its bits.
+    bool DisplacementOnly = false;
 };
 
 // The input for a record and the settings: the corrected acceleration when the

@@ -304,7 +304,8 @@ TEST(GroundMotionAnalysisTest, MeasuresScaleWithTheRecordAsTheirPhysicsSays) {
 }
 
 // The predominant period is a period of the grid in force; the spectrum
-// intensity has its own periods and does not depend on the grid at all.
+// intensity has its own periods and does not depend on the grid beyond a
+// rounding (a grid period a rounding away from a Housner one stands for it).
 TEST(GroundMotionAnalysisTest, PredominantPeriodIsOnTheGridInForce) {
     const double dt = 0.01;
     const auto record = MakeRecord(Burst(1500, dt), dt);
@@ -317,7 +318,7 @@ TEST(GroundMotionAnalysisTest, PredominantPeriodIsOnTheGridInForce) {
     const GroundMotionAnalysis listed = Analyze(*record, list);
     ASSERT_FALSE(listed.Refusal);
     EXPECT_EQ(listed.Parameters.PredominantPeriod, 0.37); // the burst peaks near 0.4 s
-    EXPECT_EQ(listed.Parameters.SpectrumIntensity, linear.Parameters.SpectrumIntensity);
+    EXPECT_DOUBLE_EQ(listed.Parameters.SpectrumIntensity, linear.Parameters.SpectrumIntensity);
 
     AnalysisSettings logarithmic;
     logarithmic.GridKind = PeriodGridKind::Logarithmic;
@@ -331,7 +332,7 @@ TEST(GroundMotionAnalysisTest, PredominantPeriodIsOnTheGridInForce) {
     ASSERT_TRUE(log.Parameters.PredominantPeriod);
     EXPECT_NE(std::find(grid.begin(), grid.end(), *log.Parameters.PredominantPeriod), grid.end());
     EXPECT_NEAR(*log.Parameters.PredominantPeriod, 0.4, 0.06);
-    EXPECT_EQ(log.Parameters.SpectrumIntensity, linear.Parameters.SpectrumIntensity);
+    EXPECT_DOUBLE_EQ(log.Parameters.SpectrumIntensity, linear.Parameters.SpectrumIntensity);
 }
 
 TEST(GroundMotionAnalysisTest, SpectrumIntensityIntegratesTheFivePercentPseudoVelocity) {

@@ -105,7 +105,8 @@ std::vector<std::pair<VectorPath, bool>> PathsWithAndWithoutProgress() {
 // The engine against the one-oscillator solver, pair by pair, bit for bit: for
 // 1 and 2 threads, every vector path this processor runs, both methods, and a
 // corrected record (whose corrected series drives the oscillators), with and
-// without a progress, which counts exactly the work SpectraWork foresaw.
+// without a progress, which counts exactly the work SpectraWork foresaw; and
+// with SD alone asked for, the same SD.
 class EngineMatchesSolver : public ::testing::TestWithParam<Grid> {};
 
 TEST_P(EngineMatchesSolver, BitForBitOnEveryPathAndThreadCount) {
@@ -169,6 +170,20 @@ TEST_P(EngineMatchesSolver, BitForBitOnEveryPathAndThreadCount) {
                                 return;
                             }
                             ++compared;
+                        }
+                    }
+                    // SD alone: the same SD bits, SV and SA left at 0.
+                    SpectraInput displacement = input;
+                    displacement.DisplacementOnly = true;
+                    std::vector<std::vector<PeakResponse>> sd;
+                    ASSERT_TRUE(engine->Compute(displacement, grid.ratios, grid.periods, sd));
+                    for (std::size_t j = 0; j < grid.ratios.size(); ++j) {
+                        for (std::size_t i = 1; i < grid.periods.size(); ++i) {
+                            ASSERT_TRUE(SameBits(sd[j][i].SD, expected[j][i].SD))
+                                << m.name << " " << VectorPathName(path) << " SD alone, ratio "
+                                << grid.ratios[j] << " period " << grid.periods[i];
+                            ASSERT_EQ(sd[j][i].SV, 0.0);
+                            ASSERT_EQ(sd[j][i].SA, 0.0);
                         }
                     }
                 }
