@@ -945,6 +945,14 @@ ChartPicture TForm1::TimeHistoryPicture() const {
 }
 
 ChartPicture TForm1::SpectraPicture() const {
+    if (Chart_->Comparing()) {
+        // The compared records, as vorsen-cli plot rs --overlay titles and names them.
+        return {{Chart_->ChartView()->chart()},
+                JoinTitle({QStringLiteral("%1 records").arg(Workspace_.ComparisonNames.size()),
+                           DampingTitle({Workspace_.Comparison.DampingRatio},
+                                        Platform_.DecimalSeparator())}),
+                PictureFileBase("suite", "_RS")};
+    }
     return {{Chart_->ChartView()->chart()}, SpectraTitle, PictureFileBase(SpectraBase, "_RS")};
 }
 

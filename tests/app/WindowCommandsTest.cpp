@@ -8,6 +8,7 @@
 #include "spectra/DampingAndPeriods.h"
 #include "support/FakePlatform.h"
 #include "text/NumberText.h"
+#include "ui/ChartExport.h"
 #include "ui/DuctilityPanel.h"
 #include "ui/SpectraChart.h"
 #include "ui/StringGrid.h"
@@ -628,8 +629,14 @@ TEST_F(Commands, ComparisonOfScaledRecordsDrawsEachWithItsGeometricMeanAndSigma)
         EXPECT_NEAR(plus[i].y() / mean[i].y(), 2.0, 1e-12) << i;
     }
 
+    // Its picture names the suite, not the record of the analysis.
+    const ChartPicture picture = window.SpectraPicture();
+    EXPECT_EQ(picture.Title, QString::fromUtf8("3 records \u00B7 Damp. 5%"));
+    EXPECT_EQ(picture.FileBase, "suite_RS");
+
     // Unchecked: the analysis is drawn again.
     chart->CompareBox()->setChecked(false);
+    EXPECT_TRUE(window.SpectraPicture().Title.startsWith("A.txt"));
     EXPECT_FALSE(chart->Comparing());
     EXPECT_FALSE(chart->ComparisonSeries()[0]->isVisible());
     EXPECT_TRUE(chart->Series(0)->isVisible());
