@@ -15,7 +15,8 @@
 // Besides the sanitizers, the target aborts when an oscillator's peaks differ
 // from the solver's bits (or are not NaN in all three where the engine gave
 // it up), or when any thread count or vector path gives other bits than one
-// thread on the scalar path.
+// thread on the scalar path, or when asking for SD alone gives another SD or
+// SV and SA other than 0.
 #include "FuzzSupport.h"
 
 #include "spectra/SdofSolver.h"
@@ -179,6 +180,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     const PeakResponse& b = reference[j][i];
                     Expect(SamePeak(a.SD, b.SD) && SamePeak(a.SV, b.SV) && SamePeak(a.SA, b.SA),
                            "every thread count and path gives the scalar path's bits");
+                }
+            }
+            // SD alone: the same SD, SV and SA 0 (NaN where the oscillator was given up).
+            SpectraInput displacement = spectraInput;
+            displacement.DisplacementOnly = true;
+            Peaks sd;
+            Expect(engine.Compute(displacement, ratios, periods, sd),
+                   "the engine computes SD alone on every path");
+            for (std::size_t j = 0; j < sd.size(); ++j) {
+                for (std::size_t i = 0; i < sd[j].size(); ++i) {
+                    const PeakResponse& a = sd[j][i];
+                    const PeakResponse& b = reference[j][i];
+                    Expect(SamePeak(a.SD, b.SD) &&
+                               (std::isnan(b.SD) ? std::isnan(a.SV) && std::isnan(a.SA)
+                                                 : a.SV == 0 && a.SA == 0),
+                           "SD alone is the full run's SD, with SV and SA 0");
                 }
             }
         }

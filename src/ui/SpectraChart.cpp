@@ -333,8 +333,8 @@ QLineSeries* SpectraChart::StatisticSeries(Statistic which) const {
 
 QStringList SpectraChart::GridLabels() const {
     QStringList labels;
-    for (const auto& [item, at] : gridLabels) {
-        labels.append(item->text());
+    for (const GridLabel& label : gridLabels) {
+        labels.append(label.item->text());
     }
     return labels;
 }
@@ -357,8 +357,8 @@ void SpectraChart::ClearSpectraChart() {
         line->clear();
         line->hide();
     }
-    for (auto& [item, at] : gridLabels) {
-        delete item;
+    for (GridLabel& label : gridLabels) {
+        delete label.item;
     }
     gridLabels.clear();
     ScaleOf(xScale).empty(*axisX);
@@ -617,8 +617,8 @@ void SpectraChart::DrawTarget(int xAxis, int quantity, Extent& extent) {
 }
 
 void SpectraChart::DrawGridLines() {
-    for (auto& [item, at] : gridLabels) {
-        delete item;
+    for (GridLabel& label : gridLabels) {
+        delete label.item;
     }
     gridLabels.clear();
     for (QLineSeries* line : gridLines) {
@@ -657,7 +657,7 @@ void SpectraChart::DrawGridLines() {
         QFont font = label->font();
         font.setPointSizeF(7.0);
         label->setFont(font);
-        gridLabels.emplace_back(label, QPointF(line.LabelX, line.LabelV));
+        gridLabels.push_back({label, QPointF(line.LabelX, line.LabelV), QPointF(line.X2, line.V2)});
     }
     PlaceGridLabels();
 }
@@ -665,12 +665,16 @@ void SpectraChart::DrawGridLines() {
 void SpectraChart::PlaceGridLabels() {
     QChart* chart = cht4->chart();
     const QRectF plot = chart->plotArea();
-    for (auto& [item, at] : gridLabels) {
-        const QPointF position = chart->mapToPosition(at, series[0]);
-        // Just above its line, so that the line does not strike it through.
-        item->setPos(position - QPointF(item->boundingRect().width() / 2.0,
-                                        item->boundingRect().height() + 1.0));
-        item->setVisible(plot.contains(position));
+    for (const GridLabel& label : gridLabels) {
+        const QPointF position = chart->mapToPosition(label.at, series[0]);
+        const QPointF further = chart->mapToPosition(label.along, series[0]);
+        // Above the line, on the side where it falls away, so that the line
+        // does not strike the label through: to the right of the point on a
+        // line going down to the right, to its left on one going up.
+        const QRectF box = label.item->boundingRect();
+        const bool descending = further.y() > position.y();
+        label.item->setPos(position - QPointF(descending ? 0.0 : box.width(), box.height() + 1.0));
+        label.item->setVisible(plot.contains(position));
     }
 }
 

@@ -193,5 +193,12 @@ private:
     std::vector<std::optional<double>> factors;
     QLineSeries* targetSeries = nullptr;
     std::vector<QLineSeries*> gridLines;
-    std::vector<std::pair<QGraphicsSimpleTextItem*, QPointF>> gridLabels;
+    // A diagonal line's label, where it is written (chart values) and the
+    // line's direction there (a point further along it).
+    struct GridLabel {
+        QGraphicsSimpleTextItem* item;
+        QPointF at;
+        QPointF along;
+    };
+    std::vector<GridLabel> gridLabels;
 };
