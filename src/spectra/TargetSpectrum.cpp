@@ -98,7 +98,11 @@ std::optional<double> TabulatedPsa(const TabulatedTarget& table, double period) 
     const double x1 = std::log(t[i]);
     const double y0 = std::log(table.Psa[i - 1]);
     const double y1 = std::log(table.Psa[i]);
-    return std::exp(y0 + (std::log(period) - x0) / (x1 - x0) * (y1 - y0));
+    // Periods a few units in the last place apart can have the same
+    // logarithm; their difference itself is exact, and log is linear there.
+    const double fraction =
+        x1 > x0 ? (std::log(period) - x0) / (x1 - x0) : (period - t[i - 1]) / (t[i] - t[i - 1]);
+    return std::exp(y0 + fraction * (y1 - y0));
 }
 
 double Asce7Psa(const Asce7Target& code, double period) {

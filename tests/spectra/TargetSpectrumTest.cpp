@@ -128,6 +128,27 @@ TEST(TabulatedTargets, InterpolateInLogLogInsideTheirRangeOnly) {
     }
 }
 
+TEST(TabulatedTargets, InterpolateBetweenPeriodsWhoseLogarithmsAreEqual) {
+    // Two periods four units in the last place apart near 1e300: their
+    // logarithms round to the same double, and a period between them once
+    // gave 0 / 0, a PSA of NaN.
+    const double t0 = 1e300;
+    const double t1 = std::nextafter(
+        std::nextafter(std::nextafter(std::nextafter(t0, HUGE_VAL), HUGE_VAL), HUGE_VAL), HUGE_VAL);
+    ASSERT_EQ(std::log(t0), std::log(t1));
+    const TargetSpectrum target = TabulatedTarget{"close.txt", {t0, t1}, {1.0, 2.0}};
+    ASSERT_FALSE(CheckTargetSpectrum(target));
+    double before = 1.0;
+    for (double t = std::nextafter(t0, HUGE_VAL); t < t1; t = std::nextafter(t, HUGE_VAL)) {
+        const std::optional<double> psa = TargetPsa(target, t);
+        ASSERT_TRUE(psa && std::isfinite(*psa));
+        EXPECT_GT(*psa, before) << t;
+        EXPECT_LT(*psa, 2.0) << t;
+        before = *psa;
+    }
+    EXPECT_EQ(*TargetPsa(target, t1), 2.0);
+}
+
 struct RefusalCase {
     const char* name;
     TargetSpectrum target;
