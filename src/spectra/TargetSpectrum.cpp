@@ -80,6 +80,14 @@ std::optional<TargetRefusal> CheckEurocode8(const Eurocode8Target& code) {
         return TargetRefusal{std::string("Damping must be greater than zero!"),
                              TargetParameter::Damping};
     }
+    // The plateau, the spectrum's highest value, must be a number.
+    const double plateau = code.Ag * code.Importance *
+                           Eurocode8Parameters(code.Type, code.Ground)->S *
+                           Eurocode8DampingCorrection(code.Damping) * 2.5;
+    if (!std::isfinite(plateau)) {
+        return TargetRefusal{std::string("a_g times the importance factor is too large!"),
+                             TargetParameter::Ag};
+    }
     return std::nullopt;
 }
 
@@ -117,7 +125,9 @@ double Asce7Psa(const Asce7Target& code, double period) {
     if (period <= code.Tl) {
         return code.Sd1 / period;
     }
-    return code.Sd1 * code.Tl / (period * period);
+    // S_D1 T_L / T² as two ratios below 1 times S_D1: S_D1 T_L and T² can
+    // overflow where the spectrum cannot.
+    return code.Sd1 / period * (code.Tl / period);
 }
 
 double Eurocode8Psa(const Eurocode8Target& code, double period) {
