@@ -1,8 +1,9 @@
-// libFuzzer target: the target spectrum of the charts (a two-column file or a
-// code shape in its compact form), the scale factor fitted to it, the
-// tripartite chart's diagonal grid and a suite's statistics.
+// libFuzzer target: the target spectrum of the charts (a two-column file, a
+// code shape in its compact form or the "Target Spectrum" dialog's fields),
+// the scale factor fitted to it, the tripartite chart's diagonal grid and a
+// suite's statistics.
 //
-// Input layout: a mode byte (modulo 5), then
+// Input layout: a mode byte (modulo 6), then
 //   0 (file): a count byte (modulo 8) of periods to query, that many doubles
 //     as they come, then the rest as the bytes of a target file;
 //   1 (code): a count byte (modulo 8) and that many doubles (periods, taken
@@ -18,7 +19,12 @@
 //     come), then XMin, XMax, VMin, VMax and the gravity;
 //   4 (suite): a flags byte (modulo 7 the number of curves; 8 values from
 //     signed bytes as 10^(b/16) instead of doubles as they come), a length
-//     byte (modulo 16), then the curves' values one curve after the other.
+//     byte (modulo 16), then the curves' values one curve after the other;
+//   5 (dialog): a byte for the kind (modulo 3: none, ASCE 7, Eurocode 8; the
+//     file kind would open a file) and the decimal comma (4), a byte for the
+//     type (1 + bit 0) and the ground ('A' + (byte >> 1) modulo 6), then
+//     NUL-separated texts: S_DS, S_D1, T_L, a_g, importance, damping, first
+//     and last period of the scaling range.
 // Missing bytes read as zeros.
 //
 // Besides the sanitizers, the target aborts when
@@ -58,7 +64,12 @@
 //   >= 0), or MinusSigma or PlusSigma is not finite and > 0 where every
 //   curve lies within 1e-100 ... 1e100 (beyond, exp(m +- s) can leave the
 //   doubles), or MinusSigma <= GeometricMean <= PlusSigma does not hold, or
-//   the geometric mean lies outside the curves' values (relative 1e-12).
+//   the geometric mean lies outside the curves' values (relative 1e-12);
+// - the dialog's texts are refused without a message or naming a field the
+//   chosen kind does not show, or accepted as a choice whose target is not of
+//   the chosen kind, fails CheckTargetSpectrum or whose range CheckScaleRange
+//   refuses, or the texts TargetChoiceTexts shows for an accepted choice are
+//   refused or read as another choice (relative 1e-14).
 #include "FuzzSupport.h"
 
 #include "import/TargetFile.h"
@@ -69,6 +80,7 @@
 #include "spectra/Tripartite.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cfloat>
 #include <cmath>
@@ -414,11 +426,89 @@ void CheckSuite(fuzz::InputBytes& input) {
     }
 }
 
+bool ShownBy(TargetKind kind, TargetField field) {
+    switch (field) {
+    case TargetField::FirstPeriod:
+    case TargetField::LastPeriod:
+        return true;
+    case TargetField::Sds:
+    case TargetField::Sd1:
+    case TargetField::Tl:
+        return kind == TargetKind::Asce7;
+    case TargetField::Type:
+    case TargetField::Ground:
+    case TargetField::Ag:
+    case TargetField::Importance:
+    case TargetField::Damping:
+        return kind == TargetKind::Eurocode8;
+    case TargetField::File:
+        return kind == TargetKind::File;
+    }
+    return false;
+}
+
+bool SameChoice(const TargetChoice& a, const TargetChoice& b) {
+    if (!Near(a.FirstPeriod, b.FirstPeriod, 1e-14) || !Near(a.LastPeriod, b.LastPeriod, 1e-14) ||
+        a.Target.has_value() != b.Target.has_value()) {
+        return false;
+    }
+    if (!a.Target) {
+        return true;
+    }
+    if (a.Target->index() != b.Target->index()) {
+        return false;
+    }
+    if (const auto* x = std::get_if<Asce7Target>(&*a.Target)) {
+        const auto& y = std::get<Asce7Target>(*b.Target);
+        return Near(x->Sds, y.Sds, 1e-14) && Near(x->Sd1, y.Sd1, 1e-14) && Near(x->Tl, y.Tl, 1e-14);
+    }
+    const auto& x = std::get<Eurocode8Target>(*a.Target);
+    const auto& y = std::get<Eurocode8Target>(*b.Target);
+    return x.Type == y.Type && x.Ground == y.Ground && Near(x.Ag, y.Ag, 1e-14) &&
+           Near(x.Importance, y.Importance, 1e-14) && Near(x.Damping, y.Damping, 1e-14);
+}
+
+void CheckDialog(fuzz::InputBytes& input) {
+    const std::uint8_t flags = input.Byte();
+    const std::uint8_t shape = input.Byte();
+    const char separator = (flags & 4) != 0 ? ',' : '.';
+    TargetTexts texts;
+    texts.Kind = std::array{TargetKind::None, TargetKind::Asce7, TargetKind::Eurocode8}[flags % 3];
+    texts.Type = 1 + shape % 2;
+    texts.Ground = static_cast<char>('A' + (shape >> 1) % 6);
+    for (std::string* field : {&texts.Sds, &texts.Sd1, &texts.Tl, &texts.Ag, &texts.Importance,
+                               &texts.Damping, &texts.FirstPeriod, &texts.LastPeriod}) {
+        *field = input.Text('\0');
+    }
+    const auto read = ReadTargetTexts(texts, separator);
+    if (const auto* failure = std::get_if<TargetFailure>(&read)) {
+        Expect(!failure->Message.empty(), "a refused dialog says why");
+        Expect(ShownBy(texts.Kind, failure->Field), "a refusal names a field the dialog shows");
+        return;
+    }
+    const TargetChoice& choice = std::get<TargetChoice>(read);
+    Expect(choice.Target.has_value() == (texts.Kind != TargetKind::None) &&
+               (!choice.Target || std::holds_alternative<Asce7Target>(*choice.Target) ==
+                                      (texts.Kind == TargetKind::Asce7)),
+           "the dialog's target is of the chosen kind");
+    Expect(!choice.Target || !CheckTargetSpectrum(*choice.Target),
+           "the dialog's target passes CheckTargetSpectrum");
+    Expect(!CheckScaleRange(choice.FirstPeriod, choice.LastPeriod),
+           "the dialog's range passes CheckScaleRange");
+    const TargetTexts shown = TargetChoiceTexts(choice, separator);
+    Expect(shown.Kind == texts.Kind, "the texts shown keep the kind");
+    const auto again = ReadTargetTexts(shown, separator);
+    Expect(std::holds_alternative<TargetChoice>(again),
+           "the texts shown for an accepted choice are accepted");
+    Expect(SameChoice(choice, std::get<TargetChoice>(again)),
+           "the texts shown for a choice read as that choice");
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::InputBytes input(data, size);
-    switch (input.Byte() % 5) {
+    switch (input.Byte() % 6) {
     case 0:
         CheckFile(input);
         break;
@@ -431,8 +521,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 3:
         CheckTripartite(input);
         break;
-    default:
+    case 4:
         CheckSuite(input);
+        break;
+    default:
+        CheckDialog(input);
         break;
     }
     return 0;

@@ -280,6 +280,12 @@ def target_spectrum_seeds():
     yield "suite-five-curves", bytes([4, 5, 8]) + values
     yield "suite-decades", bytes([4, 8 | 4, 10]) + bytes(range(0x80, 0xFF, 3))
     yield "suite-two-curves", bytes([4, 2, 4]) + values
+    yield "dialog-asce7", bytes([5, 1, 0]) + nul("1", "0.6", "8", "", "", "", "0.1", "3")
+    yield "dialog-ec8-comma", bytes([5, 2 | 4, 5]) + nul("", "", "", "0,25", "1,2", "7,5",
+                                                          "0,2", "2,5")
+    yield "dialog-none", bytes([5, 0, 0]) + nul("", "", "", "", "", "", "0.05", "4")
+    yield "dialog-tl-at-ts", bytes([5, 1, 0]) + nul("3", "1", "0.333333333333333333", "", "",
+                                                    "", "0.1", "0.1")
 
 
 def seed_sets():
