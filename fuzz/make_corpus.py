@@ -244,12 +244,57 @@ def record_analysis_seeds():
     yield "zeros", bytes([0, 0, 0, 255, 7]) + struct.pack("<dddd", 0, 0, 0, 0) + bytes(200)
 
 
+def target_spectrum_seeds():
+    """Mode byte, then per mode (TargetSpectrumFuzzer.cpp)."""
+    import struct
+
+    def doubles(*values):
+        return struct.pack("<%dd" % len(values), *values)
+
+    table = (b"# period (s), PSA (g)\nT PSA\n0.01 0.35\n0.1,0.9\n0.5;1.0\n"
+             b"1\t0.6\r\n4 0.1\n")
+    yield "file-table", bytes([0, 3]) + doubles(0.05, 2.0, 7.0) + table
+    yield "file-two-rows", bytes([0, 0]) + b"1e-300 1e-300\n1e300 1e300\n"
+    yield "file-refused", bytes([0, 0]) + b"0.1 0.5\n0.1 0.6\n"
+    yield "file-close-periods", bytes([0, 1]) + doubles(1.0000000000000002e300) + \
+        b"1e300 1\n1.0000000000000004e300 2\n"
+    yield "code-asce7", bytes([1, 2]) + doubles(0.3, 12.0) + b"asce7:1,0.6,8"
+    yield "code-ec8", bytes([1, 1]) + doubles(0.45) + b"EC8:2,c,0.25,1.2,10"
+    yield "code-ec8-short", bytes([1, 0]) + b"ec8:1,B,0.3"
+    yield "code-refused", bytes([1, 0]) + b"asce7:1,0.6,0.1"
+    yield "code-not-a-code", bytes([1, 0]) + b"target.txt"
+    periods = doubles(*[0.05 * (i + 1) for i in range(12)])
+    yield "scale-asce7", bytes([2, 0]) + doubles(1.0, 0.6, 8.0) + bytes([150]) + \
+        doubles(0.1, 3.0) + bytes([12]) + periods
+    yield "scale-ec8", bytes([2, 1, 3]) + doubles(0.3, 1.0, 5.0) + bytes([100]) + \
+        doubles(0.2, 0.4) + bytes([12]) + periods
+    yield "scale-table", bytes([2, 2, 3]) + doubles(0.1, 0.5, 0.3, 1.0, 2.0, 0.2) + \
+        bytes([128]) + doubles(0.1, 2.0) + bytes([12]) + periods
+    yield "scale-refused-range", bytes([2, 0]) + doubles(1.0, 0.6, 8.0) + bytes([128]) + \
+        doubles(3.0, 0.1) + bytes([12]) + periods
+    yield "tripartite-period", bytes([3, 0]) + doubles(0.02, 10.0, 0.1, 500.0, 980.665)
+    yield "tripartite-frequency-comma", bytes([3, 3]) + doubles(0.1, 50.0, 0.5, 300.0, 981.0)
+    yield "tripartite-decades", bytes([3, 4, 0xE0, 0x10, 0xF0, 0x30, 0x30])
+    yield "tripartite-invalid", bytes([3, 0]) + doubles(1.0, 0.5, 0.1, 500.0, 980.0)
+    values = doubles(*[0.1 * (r + 1) * (1 + i) for r in range(5) for i in range(9)])
+    yield "suite-five-curves", bytes([4, 5, 8]) + values
+    yield "suite-decades", bytes([4, 8 | 4, 10]) + bytes(range(0x80, 0xFF, 3))
+    yield "suite-two-curves", bytes([4, 2, 4]) + values
+    yield "dialog-asce7", bytes([5, 1, 0]) + nul("1", "0.6", "8", "", "", "", "0.1", "3")
+    yield "dialog-ec8-comma", bytes([5, 2 | 4, 5]) + nul("", "", "", "0,25", "1,2", "7,5",
+                                                          "0,2", "2,5")
+    yield "dialog-none", bytes([5, 0, 0]) + nul("", "", "", "", "", "", "0.05", "4")
+    yield "dialog-tl-at-ts", bytes([5, 1, 0]) + nul("3", "1", "0.333333333333333333", "", "",
+                                                    "", "0.1", "0.1")
+
+
 def seed_sets():
     yield "command_line", command_line_seeds()
     yield "settings", settings_seeds()
     yield "report_writer", report_writer_seeds()
     yield "spectra_engine", engine_seeds()
     yield "record_analysis", record_analysis_seeds()
+    yield "target_spectrum", target_spectrum_seeds()
 
 
 def main():

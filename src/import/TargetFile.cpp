@@ -210,8 +210,8 @@ std::variant<TargetSpectrum, std::string> ReadTargetArgument(const std::string& 
 
 TargetTexts TargetChoiceTexts(const TargetChoice& choice, char decimalSeparator) {
     TargetTexts texts;
-    texts.FirstPeriod = FormatGeneral(choice.FirstPeriod, decimalSeparator);
-    texts.LastPeriod = FormatGeneral(choice.LastPeriod, decimalSeparator);
+    texts.FirstPeriod = FormatReadBack(choice.FirstPeriod, decimalSeparator);
+    texts.LastPeriod = FormatReadBack(choice.LastPeriod, decimalSeparator);
     if (!choice.Target) {
         return texts;
     }
@@ -220,16 +220,16 @@ TargetTexts TargetChoiceTexts(const TargetChoice& choice, char decimalSeparator)
         texts.File = choice.File;
     } else if (const auto* asce = std::get_if<Asce7Target>(&*choice.Target)) {
         texts.Kind = TargetKind::Asce7;
-        texts.Sds = FormatGeneral(asce->Sds, decimalSeparator);
-        texts.Sd1 = FormatGeneral(asce->Sd1, decimalSeparator);
-        texts.Tl = FormatGeneral(asce->Tl, decimalSeparator);
+        texts.Sds = FormatReadBack(asce->Sds, decimalSeparator);
+        texts.Sd1 = FormatReadBack(asce->Sd1, decimalSeparator);
+        texts.Tl = FormatReadBack(asce->Tl, decimalSeparator);
     } else if (const auto* ec8 = std::get_if<Eurocode8Target>(&*choice.Target)) {
         texts.Kind = TargetKind::Eurocode8;
         texts.Type = ec8->Type;
         texts.Ground = ec8->Ground;
-        texts.Ag = FormatGeneral(ec8->Ag, decimalSeparator);
-        texts.Importance = FormatGeneral(ec8->Importance, decimalSeparator);
-        texts.Damping = FormatGeneral(ec8->Damping, decimalSeparator);
+        texts.Ag = FormatReadBack(ec8->Ag, decimalSeparator);
+        texts.Importance = FormatReadBack(ec8->Importance, decimalSeparator);
+        texts.Damping = FormatReadBack(ec8->Damping, decimalSeparator);
     }
     return texts;
 }

@@ -73,8 +73,10 @@ struct TargetFailure {
     TargetField Field;
 };
 
-// The texts that show `choice` (numbers in general form); the fields of the
-// kinds not chosen keep their defaults.
+// The texts that show `choice` (numbers in general form, with 17 digits where
+// 15 would not read back as the same number: T_L equal to T_S read back a
+// little shorter would be refused); the fields of the kinds not chosen keep
+// their defaults.
 TargetTexts TargetChoiceTexts(const TargetChoice& choice, char decimalSeparator = '.');
 
 // "OK": the fields of the chosen kind, then the range, checked in the form's

@@ -198,15 +198,9 @@ std::variant<std::vector<double>, std::string> ParsePeriodList(std::string_view 
 std::string PeriodListText(const std::vector<double>& periods, char decimalSeparator) {
     std::string text;
     for (const double period : periods) {
-        // The dialog's 15 digits, or 17 where 15 would not read back as the
-        // same period (two periods that differ only there would then read as
-        // one period listed twice).
-        std::string shown = FormatGeneral(period, decimalSeparator);
-        const std::optional<double> back = ParseNumber(shown, decimalSeparator);
-        if (!back || *back != period) {
-            shown = FormatSignificant(period, 17, -5, 17, decimalSeparator);
-        }
-        text += shown;
+        // Two periods that differ only beyond the 15th digit would otherwise
+        // read as one period listed twice.
+        text += FormatReadBack(period, decimalSeparator);
         text += '\n';
     }
     return text;

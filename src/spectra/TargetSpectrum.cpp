@@ -80,6 +80,14 @@ std::optional<TargetRefusal> CheckEurocode8(const Eurocode8Target& code) {
         return TargetRefusal{std::string("Damping must be greater than zero!"),
                              TargetParameter::Damping};
     }
+    // The plateau, the spectrum's highest value, must be a number.
+    const double plateau = code.Ag * code.Importance *
+                           Eurocode8Parameters(code.Type, code.Ground)->S *
+                           Eurocode8DampingCorrection(code.Damping) * 2.5;
+    if (!std::isfinite(plateau)) {
+        return TargetRefusal{std::string("a_g times the importance factor is too large!"),
+                             TargetParameter::Ag};
+    }
     return std::nullopt;
 }
 
@@ -98,7 +106,11 @@ std::optional<double> TabulatedPsa(const TabulatedTarget& table, double period) 
     const double x1 = std::log(t[i]);
     const double y0 = std::log(table.Psa[i - 1]);
     const double y1 = std::log(table.Psa[i]);
-    return std::exp(y0 + (std::log(period) - x0) / (x1 - x0) * (y1 - y0));
+    // Periods a few units in the last place apart can have the same
+    // logarithm; their difference itself is exact, and log is linear there.
+    const double fraction =
+        x1 > x0 ? (std::log(period) - x0) / (x1 - x0) : (period - t[i - 1]) / (t[i] - t[i - 1]);
+    return std::exp(y0 + fraction * (y1 - y0));
 }
 
 double Asce7Psa(const Asce7Target& code, double period) {
@@ -113,7 +125,9 @@ double Asce7Psa(const Asce7Target& code, double period) {
     if (period <= code.Tl) {
         return code.Sd1 / period;
     }
-    return code.Sd1 * code.Tl / (period * period);
+    // S_D1 T_L / T² as two ratios below 1 times S_D1: S_D1 T_L and T² can
+    // overflow where the spectrum cannot.
+    return code.Sd1 / period * (code.Tl / period);
 }
 
 double Eurocode8Psa(const Eurocode8Target& code, double period) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cfloat>
 #include <cmath>
 
 namespace {
@@ -72,7 +73,9 @@ bool Clip(const LineShape& shape, const TripartiteRange& r, TripartiteLine& line
     const double vHighEnd = shape.Slope > 0 ? r.VMax : r.VMin;
     line.V1 = line.X1 == xLow ? vLowEnd : LineV(shape, line.X1);
     line.V2 = line.X2 == xHigh ? vHighEnd : LineV(shape, line.X2);
-    line.LabelX = std::sqrt(line.X1 * line.X2);
+    // The product of two far ends can overflow (or underflow) where the
+    // product of their roots cannot.
+    line.LabelX = std::sqrt(line.X1) * std::sqrt(line.X2);
     line.LabelV = LineV(shape, line.LabelX);
     return true;
 }
@@ -82,6 +85,13 @@ void AddFamily(TripartiteFamily family, const TripartiteRange& range, Tripartite
     double lowest = 0;
     double highest = 0;
     ValueSpan(family, abscissa, range, gravity, lowest, highest);
+    // A rectangle can span more values than a double holds (hundreds of
+    // decades): the lines drawn are those of the values it can hold.
+    lowest = std::max(lowest, DBL_MIN);
+    highest = std::min(highest, DBL_MAX);
+    if (!(lowest <= highest)) {
+        return;
+    }
     const bool dense = std::log10(highest / lowest) <= DenseGridDecades;
     const auto firstDecade = static_cast<int>(std::floor(std::log10(lowest)));
     const auto lastDecade = static_cast<int>(std::ceil(std::log10(highest)));
@@ -92,11 +102,16 @@ void AddFamily(TripartiteFamily family, const TripartiteRange& range, Tripartite
                 continue;
             }
             const double value = mantissa * std::pow(10.0, decade);
+            const LineShape shape = Shape(family, abscissa, value, gravity);
+            if (!(value <= DBL_MAX && shape.Coefficient >= DBL_MIN &&
+                  shape.Coefficient <= DBL_MAX)) {
+                continue;
+            }
             TripartiteLine line{};
             line.Family = family;
             line.Value = value;
             line.Major = mantissa == 1.0;
-            if (!Clip(Shape(family, abscissa, value, gravity), range, line)) {
+            if (!Clip(shape, range, line)) {
                 continue;
             }
             line.Label = FormatTickLabel(value, value, decimalSeparator) + unit;

@@ -131,6 +131,15 @@ std::string FormatGeneral(double value, char decimalSeparator) {
     return FormatSignificant(value, 15, -5, 15, decimalSeparator);
 }
 
+std::string FormatReadBack(double value, char decimalSeparator) {
+    std::string shown = FormatGeneral(value, decimalSeparator);
+    const std::optional<double> back = ParseNumber(shown, decimalSeparator);
+    if (!back || *back != value) {
+        shown = FormatSignificant(value, 17, -5, 17, decimalSeparator);
+    }
+    return shown;
+}
+
 std::string FormatTickLabel(double value, double step, char decimalSeparator) {
     constexpr int mostDecimals = 12;
     step = std::fabs(step);

@@ -23,6 +23,12 @@ std::string FormatUpTo(double value, int maxDecimals, char decimalSeparator = '.
 // exponent form (1E-6, 1E15) outside 0.00001 <= |v| < 1E15.
 std::string FormatGeneral(double value, char decimalSeparator = '.');
 
+// FormatGeneral, or 17 significant digits where its 15 would not read back as
+// the same value: what a field shows of a value that must read back as itself
+// (a period listed next to one that differs only in the 16th digit, T_L equal
+// to S_D1 / S_DS).
+std::string FormatReadBack(double value, char decimalSeparator = '.');
+
 // `significantDigits` (1 to 17) significant digits, correctly rounded, trailing
 // zeros dropped; fixed form while the rounded value's decimal exponent lies in
 // lowestFixedExponent <= e < fixedExponentLimit, exponent form ("1.5E-6")

@@ -171,6 +171,26 @@ TEST_F(TargetFileTest, DialogTextsReadIntoAChoice) {
     EXPECT_FALSE(std::get<TargetChoice>(read).Target);
 }
 
+// T_L equal to T_S = S_D1 / S_DS = 1/3 is accepted; shown with 15 digits it
+// read back a little shorter than T_S, and the dialog refused what it showed.
+TEST_F(TargetFileTest, DialogTextsShownForAChoiceReadBackAsIt) {
+    TargetChoice choice;
+    choice.Target = Asce7Target{3.0, 1.0, 1.0 / 3};
+    choice.FirstPeriod = 0.1 + 0.2;
+    choice.LastPeriod = 0.1 + 0.2;
+    ASSERT_FALSE(CheckTargetSpectrum(*choice.Target));
+    for (const char separator : {'.', ','}) {
+        const auto read = ReadTargetTexts(TargetChoiceTexts(choice, separator), separator);
+        ASSERT_TRUE(std::holds_alternative<TargetChoice>(read))
+            << std::get<TargetFailure>(read).Message;
+        const TargetChoice& again = std::get<TargetChoice>(read);
+        const auto& asce = std::get<Asce7Target>(*again.Target);
+        EXPECT_EQ(asce.Tl, 1.0 / 3);
+        EXPECT_EQ(again.FirstPeriod, choice.FirstPeriod);
+        EXPECT_EQ(again.LastPeriod, choice.LastPeriod);
+    }
+}
+
 TEST_F(TargetFileTest, DialogTextsRefuseWithTheFieldToFocus) {
     struct Case {
         TargetKind kind;

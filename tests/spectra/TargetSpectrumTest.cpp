@@ -91,6 +91,18 @@ TEST(CodeShapes, DampingCorrectionAndTables) {
     EXPECT_FALSE(Eurocode8Parameters(1, 'b'));
 }
 
+// S_D1 and T_L near the top of the doubles: S_D1 T_L and T² overflow beyond
+// T_L (once inf / inf, NaN), the spectrum does not.
+TEST(CodeShapes, Asce7BeyondTLWithHugeParameters) {
+    const TargetSpectrum huge = Asce7Target{1e300, 1e300, 1e300};
+    ASSERT_FALSE(CheckTargetSpectrum(huge));
+    for (const double t : {1e300, 2e300, 1e305, 1e308}) {
+        const std::optional<double> psa = TargetPsa(huge, t);
+        ASSERT_TRUE(psa);
+        EXPECT_NEAR(*psa, 1e300 / t * (1e300 / t), 1e-12 * *psa) << t;
+    }
+}
+
 TEST(CodeShapes, AreUndefinedAtNegativeAndNaNPeriods) {
     EXPECT_FALSE(TargetPsa(asce, -0.1));
     EXPECT_FALSE(TargetPsa(ec8Type1B, std::nan("")));
@@ -126,6 +138,27 @@ TEST(TabulatedTargets, InterpolateInLogLogInsideTheirRangeOnly) {
     for (const double outside : {0.0, 0.0999, 10.001, 100.0}) {
         EXPECT_FALSE(TargetPsa(target, outside)) << outside;
     }
+}
+
+TEST(TabulatedTargets, InterpolateBetweenPeriodsWhoseLogarithmsAreEqual) {
+    // Two periods four units in the last place apart near 1e300: their
+    // logarithms round to the same double, and a period between them once
+    // gave 0 / 0, a PSA of NaN.
+    const double t0 = 1e300;
+    const double t1 = std::nextafter(
+        std::nextafter(std::nextafter(std::nextafter(t0, HUGE_VAL), HUGE_VAL), HUGE_VAL), HUGE_VAL);
+    ASSERT_EQ(std::log(t0), std::log(t1));
+    const TargetSpectrum target = TabulatedTarget{"close.txt", {t0, t1}, {1.0, 2.0}};
+    ASSERT_FALSE(CheckTargetSpectrum(target));
+    double before = 1.0;
+    for (double t = std::nextafter(t0, HUGE_VAL); t < t1; t = std::nextafter(t, HUGE_VAL)) {
+        const std::optional<double> psa = TargetPsa(target, t);
+        ASSERT_TRUE(psa && std::isfinite(*psa));
+        EXPECT_GT(*psa, before) << t;
+        EXPECT_LT(*psa, 2.0) << t;
+        before = *psa;
+    }
+    EXPECT_EQ(*TargetPsa(target, t1), 2.0);
 }
 
 struct RefusalCase {
@@ -166,6 +199,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "Spectrum type must be 1 or 2!", TargetParameter::Type},
         RefusalCase{"EC8 ground F", Eurocode8Target{1, 'F', 0.3, 1, 5},
                     "Ground type must be A, B, C, D or E!", TargetParameter::Ground},
+        RefusalCase{"EC8 plateau beyond the doubles", Eurocode8Target{1, 'B', 1e300, 1e10, 5},
+                    "a_g times the importance factor is too large!", TargetParameter::Ag},
         RefusalCase{"EC8 ag zero", Eurocode8Target{1, 'B', 0, 1, 5},
                     "a_g must be greater than zero!", TargetParameter::Ag},
         RefusalCase{"EC8 importance negative", Eurocode8Target{1, 'B', 0.3, -1, 5},

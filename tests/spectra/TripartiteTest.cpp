@@ -57,6 +57,39 @@ TEST(TripartiteGrid, EveryLineRunsBetweenTwoBordersOnItsValue) {
     }
 }
 
+// Rectangles spanning hundreds of decades, some of whose SD or PSA values are
+// beyond what a double holds (0 or infinite at a corner): the lines are those
+// of the values a double holds, each end and label within the rectangle. The
+// first once cast log10(0) to int, and its labels' abscissa overflowed.
+TEST(TripartiteGrid, RectanglesBeyondTheDoublesKeepTheirLinesInside) {
+    struct Case {
+        TripartiteRange range;
+        TripartiteAbscissa abscissa;
+        double gravity;
+    };
+    for (const Case& c :
+         {Case{{1.0, 3.241809038188276e178, 3.50368019674446e-310, 1.8353597825153698e-307},
+               TripartiteAbscissa::Period,
+               1.8420417350654865e-307},
+          Case{{1e-200, 1e200, 1e-100, 1e100}, TripartiteAbscissa::Frequency, 980},
+          Case{{1e-300, 1e300, 1e-300, 1e300}, TripartiteAbscissa::Period, 1e300}}) {
+        const TripartiteRange& r = c.range;
+        const std::vector<TripartiteLine> lines = TripartiteGridLines(r, c.abscissa, c.gravity);
+        ASSERT_FALSE(lines.empty());
+        const auto inside = [&r](double x, double v) {
+            return x >= r.XMin * (1 - 1e-9) && x <= r.XMax * (1 + 1e-9) &&
+                   v >= r.VMin * (1 - 1e-9) && v <= r.VMax * (1 + 1e-9);
+        };
+        for (const TripartiteLine& line : lines) {
+            EXPECT_TRUE(std::isfinite(line.Value) && line.Value > 0) << line.Label;
+            EXPECT_LT(line.X1, line.X2) << line.Label;
+            EXPECT_TRUE(inside(line.X1, line.V1)) << line.Label;
+            EXPECT_TRUE(inside(line.X2, line.V2)) << line.Label;
+            EXPECT_TRUE(inside(line.LabelX, line.LabelV)) << line.Label;
+        }
+    }
+}
+
 // T 0.1 ... 10 s, PSV 1 ... 100 cm/s, g = 980: the SD 1 cm line (PSV = C / T)
 // enters on the left side and leaves through the bottom; SD 10 cm enters
 // through the top and leaves on the right; PSA 0.1 g (PSV = 98 T / C) enters

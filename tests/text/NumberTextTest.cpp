@@ -67,6 +67,17 @@ TEST(Formats, DecimalSeparator) {
     EXPECT_EQ(FormatGeneral(0.05, ','), "0,05");
 }
 
+// 15 digits where they read back as the value, else 17.
+TEST(Formats, ReadBack) {
+    EXPECT_EQ(FormatReadBack(0.02), "0.02");
+    EXPECT_EQ(FormatReadBack(980), "980");
+    EXPECT_EQ(FormatReadBack(1.0 / 3), "0.33333333333333331");
+    EXPECT_EQ(FormatReadBack(0.1 + 0.2, ','), "0,30000000000000004");
+    for (const double value : {1.0 / 3, 0.1 + 0.2, 2.0 / 3 * 1e-7, 1e300 / 3, 5e-324}) {
+        EXPECT_EQ(ParseNumber(FormatReadBack(value, ','), ','), value) << value;
+    }
+}
+
 TEST(Formats, General) {
     EXPECT_EQ(FormatGeneral(0.02), "0.02");
     EXPECT_EQ(FormatGeneral(6), "6");
