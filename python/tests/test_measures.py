@@ -378,14 +378,15 @@ def test_constant_ductility_points_without_a_strength_are_nan_and_failed(motion)
                                "Error calculation : Ductility: 2  Period :2"]
 
 
-@pytest.mark.parametrize("analyse", [
-    lambda m: vorsen.rotd(m, m[::-1], dt=0.005, damping=np.arange(1, 9) * 0.02),
-    lambda m: vorsen.constant_ductility(m, dt=0.005, periods=np.linspace(0.05, 3, 100),
-                                        ductility=[2, 4]),
+@pytest.mark.parametrize("analyse, samples", [
+    # Long enough that the analysis alone takes well over 0.1 s on a fast core.
+    (lambda m: vorsen.rotd(m, m[::-1], dt=0.005, damping=np.arange(1, 9) * 0.02), 36000),
+    (lambda m: vorsen.constant_ductility(m, dt=0.005, periods=np.linspace(0.05, 3, 100),
+                                         ductility=[2, 4]), 12000),
 ], ids=["rotd", "cd"])
-def test_the_analyses_run_without_the_gil(analyse):
+def test_the_analyses_run_without_the_gil(analyse, samples):
     """While one thread analyses, another keeps running Python."""
-    motion = synthetic_motion(12000, 0.005, seed=5)
+    motion = synthetic_motion(samples, 0.005, seed=5)
     start = time.perf_counter()
     analyse(motion)
     alone = time.perf_counter() - start
