@@ -503,11 +503,11 @@ std::optional<CliUsageError> ReadPlotViews(const OptionValues& values, CliPlot& 
             return CliUsageError{"--scale-periods is the range of the scale factors to --target: "
                                  "give a target"};
         }
-        const std::size_t comma = given->find(',');
+        const std::vector<std::string> parts = SplitAtCommas(*given);
         const std::optional<double> first =
-            comma == std::string::npos ? std::nullopt : ParseNumber(given->substr(0, comma), '.');
+            parts.size() == 2 ? ParseNumber(parts[0], '.') : std::nullopt;
         const std::optional<double> last =
-            comma == std::string::npos ? std::nullopt : ParseNumber(given->substr(comma + 1), '.');
+            parts.size() == 2 ? ParseNumber(parts[1], '.') : std::nullopt;
         if (!first || !last) {
             return CliUsageError{"--scale-periods takes FIRST,LAST in seconds, not \"" + *given +
                                  "\""};

@@ -1,5 +1,6 @@
 #include "spectra/TargetSpectrum.h"
 
+#include "spectra/CircularFrequency.h"
 #include "text/NumberText.h"
 
 #include <algorithm>
@@ -368,4 +369,37 @@ std::variant<ScaleFit, std::string> FitScaleFactor(const std::vector<double>& pe
                "factor!";
     }
     return ScaleFit{std::exp(sum / static_cast<double>(used)), used};
+}
+
+TargetCurve SampleTargetSpectrum(const TargetSpectrum& target, double low, double high,
+                                 int intervals, double gravity) {
+    TargetCurve curve;
+    if (!(low > 0.0 && high > low && intervals > 0)) {
+        return curve;
+    }
+    std::vector<double> periods;
+    if (!std::holds_alternative<TabulatedTarget>(target)) {
+        periods.push_back(0.0);
+    }
+    for (int i = 0; i <= intervals; ++i) {
+        periods.push_back(low * std::pow(high / low, static_cast<double>(i) / intervals));
+    }
+    for (const double period : periods) {
+        const std::optional<double> psa = TargetPsa(target, period);
+        if (!psa) {
+            continue;
+        }
+        double sd = 0.0;
+        double psv = 0.0;
+        if (period > 0.0) {
+            const double omega = CircularFrequency(period);
+            sd = *psa * gravity / (omega * omega);
+            psv = PseudoVelocity(omega, sd);
+        }
+        curve.Periods.push_back(period);
+        curve.Psa.push_back(*psa);
+        curve.Sd.push_back(sd);
+        curve.Psv.push_back(psv);
+    }
+    return curve;
 }

@@ -108,3 +108,18 @@ std::variant<ScaleFit, std::string> FitScaleFactor(const std::vector<double>& pe
                                                    const std::vector<double>& psa,
                                                    const TargetSpectrum& target, double firstPeriod,
                                                    double lastPeriod, char decimalSeparator = '.');
+
+// A target drawn as a curve, in the three quantities it has: PSA (g), SD =
+// PSA g / ω² (cm) and PSV = ω SD (cm/s), with the spectra's own ω and gravity
+// in cm/s². Periods from `low` to `high` (0 < low < high) evenly spaced on a
+// logarithmic scale, `intervals` of them, so that the shape's corners show on
+// either scale; the code shapes also at the period 0 (SD = PSV = 0 there). Only
+// where the target is defined; empty for a range out of order.
+struct TargetCurve {
+    std::vector<double> Periods; // s
+    std::vector<double> Psa;     // g
+    std::vector<double> Sd;      // cm
+    std::vector<double> Psv;     // cm/s
+};
+TargetCurve SampleTargetSpectrum(const TargetSpectrum& target, double low, double high,
+                                 int intervals, double gravity);

@@ -573,47 +573,22 @@ void SpectraChart::DrawTarget(int xAxis, int quantity, Extent& extent) {
         }
         high = std::max(high, period);
     }
-    if (!(low > 0.0 && high > low)) {
-        return;
-    }
-    // Finely spaced on a logarithmic scale, so that the shape's corners show
-    // on either scale; the code shapes also at the period 0.
-    constexpr int samples = 600;
-    DOUBLEVECTOR periods;
-    if (!std::holds_alternative<TabulatedTarget>(*target)) {
-        periods.push_back(0.0);
-    }
-    for (int i = 0; i <= samples; ++i) {
-        periods.push_back(low * std::pow(high / low, static_cast<double>(i) / samples));
-    }
-    DOUBLEVECTOR x;
-    DOUBLEVECTOR y;
-    for (double period : periods) {
-        const std::optional<double> psa = TargetPsa(*target, period);
-        if (!psa) {
-            continue;
+    constexpr int intervals = 600;
+    const TargetCurve curve = SampleTargetSpectrum(*target, low, high, intervals, gravity);
+    const DOUBLEVECTOR& y = quantity == PseudoVelocityItem ? curve.Psv
+                            : quantity == DisplacementItem ? curve.Sd
+                                                           : curve.Psa;
+    DOUBLEVECTOR frequencies;
+    if (xAxis == 1) {
+        for (const double period : curve.Periods) {
+            frequencies.push_back(period > 0.0 ? 1.0 / period : 0.0);
         }
-        const double omega = period > 0.0 ? CircularFrequency(period) : 0.0;
-        const double sd = period > 0.0 ? *psa * gravity / (omega * omega) : 0.0;
-        double value = *psa;
-        if (quantity == PseudoVelocityItem) {
-            value = period > 0.0 ? PseudoVelocity(omega, sd) : 0.0;
-        } else if (quantity == DisplacementItem) {
-            value = sd;
-        }
-        double abscissa = period;
-        if (xAxis == 1) {
-            if (period <= 0.0) {
-                continue;
-            }
-            abscissa = 1.0 / period;
-        } else if (xAxis == 2) {
-            abscissa = sd;
-        }
-        x.push_back(abscissa);
-        y.push_back(value);
     }
-    Plot(targetSeries, x, y, 0, Text(TargetTitle(*target, separator)), extent);
+    const DOUBLEVECTOR& x = xAxis == 1 ? frequencies : xAxis == 2 ? curve.Sd : curve.Periods;
+    // The period 0 has no frequency: left out on that axis.
+    const std::size_t first =
+        xAxis == 1 && !curve.Periods.empty() && curve.Periods[0] == 0.0 ? 1 : 0;
+    Plot(targetSeries, x, y, first, Text(TargetTitle(*target, separator)), extent);
 }
 
 void SpectraChart::DrawGridLines() {

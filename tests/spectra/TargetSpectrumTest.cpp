@@ -1,5 +1,7 @@
 #include "spectra/TargetSpectrum.h"
 
+#include "spectra/CircularFrequency.h"
+
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -363,6 +365,41 @@ TEST(ScaleFactors, AreRefusedWithoutAUsablePoint) {
     // One period is a range.
     fit = FitScaleFactor(grid, TargetOnGrid(target), target, 1.0, 1.0);
     EXPECT_EQ(std::get<ScaleFit>(fit).Points, 1u);
+}
+
+} // namespace
+
+namespace {
+
+// The curve a chart draws: SD and PSV follow from PSA with the spectra's own ω,
+// so that the target lies on the tripartite lines as the spectra do.
+TEST(TargetCurves, CarryPsaSdAndPsvOverALogarithmicRange) {
+    const double gravity = 981.0;
+    const TargetCurve curve =
+        SampleTargetSpectrum(Asce7Target{1.0, 0.6, 8.0}, 0.02, 6.0, 100, gravity);
+    ASSERT_EQ(curve.Periods.size(), 102u); // the period 0, then 101 periods
+    EXPECT_EQ(curve.Periods[0], 0.0);
+    EXPECT_EQ(curve.Psa[0], 0.4); // 0.4 S_DS
+    EXPECT_EQ(curve.Sd[0], 0.0);
+    EXPECT_EQ(curve.Psv[0], 0.0);
+    EXPECT_DOUBLE_EQ(curve.Periods[1], 0.02);
+    EXPECT_DOUBLE_EQ(curve.Periods.back(), 6.0);
+    for (std::size_t i = 1; i < curve.Periods.size(); ++i) {
+        const double omega = CircularFrequency(curve.Periods[i]);
+        EXPECT_DOUBLE_EQ(curve.Sd[i] * omega * omega / gravity, curve.Psa[i]);
+        EXPECT_EQ(curve.Psv[i], omega * curve.Sd[i]);
+        if (i > 1) { // evenly spaced on a logarithmic scale: 6 / 0.02 = 300 in 100 steps
+            EXPECT_NEAR(curve.Periods[i] / curve.Periods[i - 1], std::pow(300.0, 0.01), 1e-12);
+        }
+    }
+
+    // A table only where it is defined, and no period 0; a range out of order: nothing.
+    const TabulatedTarget table{"t.txt", {0.1, 1.0}, {0.5, 0.2}};
+    const TargetCurve inside = SampleTargetSpectrum(table, 0.05, 2.0, 50, gravity);
+    ASSERT_FALSE(inside.Periods.empty());
+    EXPECT_GE(inside.Periods.front(), 0.1);
+    EXPECT_LE(inside.Periods.back(), 1.0);
+    EXPECT_TRUE(SampleTargetSpectrum(table, 2.0, 0.05, 50, gravity).Periods.empty());
 }
 
 } // namespace
