@@ -612,14 +612,21 @@ void TForm1::OpenImportDialog() {
     });
 }
 
-void TForm1::CountChecked(QListWidget* list, QLineEdit* countBox) {
-    int checked = 0;
+namespace {
+// The rows of a record list whose box is checked, in list order.
+std::vector<int> CheckedRows(const QListWidget* list) {
+    std::vector<int> rows;
     for (int i = 0; i < list->count(); ++i) {
         if (list->item(i)->checkState() == Qt::Checked) {
-            ++checked;
+            rows.push_back(i);
         }
     }
-    countBox->setText(QString::number(checked));
+    return rows;
+}
+} // namespace
+
+void TForm1::CountChecked(QListWidget* list, QLineEdit* countBox) {
+    countBox->setText(QString::number(CheckedRows(list).size()));
 }
 
 void TForm1::SetAllChecks(const std::function<Qt::CheckState(Qt::CheckState)>& change) {
@@ -860,9 +867,9 @@ void TForm1::CompareCheckedRecords() {
     }
     std::vector<const TimeHistory*> records;
     QStringList names;
-    for (int i = 0; i < lst3->count() && i < static_cast<int>(Workspace_.Records.size()); ++i) {
-        if (lst3->item(i)->checkState() == Qt::Checked) {
-            records.push_back(Workspace_.Records[static_cast<std::size_t>(i)].get());
+    for (const int row : CheckedRows(lst3)) {
+        if (row < static_cast<int>(Workspace_.Records.size())) {
+            records.push_back(Workspace_.Records[static_cast<std::size_t>(row)].get());
             names.append(QString::fromLocal8Bit(records.back()->GetName()));
         }
     }
@@ -973,12 +980,7 @@ ChartPicture TForm1::ShownChartPicture() const {
 
 std::optional<std::vector<int>> TForm1::CheckedForExport(QListWidget* list,
                                                          const QString& limitMessage) {
-    std::vector<int> rows;
-    for (int i = 0; i < list->count(); ++i) {
-        if (list->item(i)->checkState() == Qt::Checked) {
-            rows.push_back(i);
-        }
-    }
+    std::vector<int> rows = CheckedRows(list);
     if (rows.empty()) {
         Platform_.Information(QStringLiteral("Check the Time History Record first!"));
         return std::nullopt;
