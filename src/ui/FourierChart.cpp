@@ -25,11 +25,11 @@ FourierChart::FourierChart(const QString& title, const char* objectName, QWidget
     fourier->setMargins(QMargins(2, 2, 2, 2));
     Frequency = new QLogValueAxis(fourier);
     Frequency->setTitleText(QStringLiteral("Frequency (Hz)"));
-    Frequency->setLabelFormat(QStringLiteral("%.3g"));
+    Frequency->setLabelFormat(QStringLiteral("%.6g"));
     Frequency->setMinorTickCount(8);
     Amplitude = new QLogValueAxis(fourier);
     Amplitude->setTitleText(QStringLiteral("cm/sec"));
-    Amplitude->setLabelFormat(QStringLiteral("%.3g"));
+    Amplitude->setLabelFormat(QStringLiteral("%.6g"));
     fourier->addAxis(Frequency, Qt::AlignBottom);
     fourier->addAxis(Amplitude, Qt::AlignLeft);
     ClearCurves();
